@@ -1,0 +1,11 @@
+// telequiz: a trivia quiz about television series, in Italian.
+#include <iostream>
+
+#include "console/console.h"
+#include "quiz/quiz.h"
+
+int main() {
+    console::Uscita uscita;
+    gioca(std::cin, std::cout, console::tasto);
+    return 0;
+}

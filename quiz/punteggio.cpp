@@ -1,0 +1,14 @@
+#include "quiz/quiz.h"
+
+int n;
+
+void punteggio() {
+    // A skipped question is worth 1 point.
+    for (n = 1; n <= numero_domande; n++) {
+        if (r[n] == 0) pti++;
+    }
+    // A right answer is worth 3; a wrong one nothing.
+    for (int i = 1; i <= numero_domande; i++) {
+        if (r[i] == domanda(i).giusta) pti += 3;
+    }
+}
