@@ -1,0 +1,103 @@
+// The reply reader's throughput on large buffers of replies, from memory, so
+// that only the reader is measured: short replies as a player types them,
+// replies with a thousand digits, and replies with signs and white space
+// around them; the standard extractor on the short replies gives the scale.
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "console/console.h"
+
+namespace {
+
+// Reads from a string in place, so a new pass costs nothing to set up.
+class Memoria : public std::streambuf {
+public:
+    explicit Memoria(const std::string& s) {
+        char* p = const_cast<char*>(s.data());
+        setg(p, p, p + s.size());
+    }
+};
+
+std::string ripetuta(const std::string& risposta, std::size_t volte) {
+    std::string s;
+    s.reserve(risposta.size() * volte);
+    for (std::size_t i = 0; i < volte; ++i) s += risposta;
+    return s;
+}
+
+// Reads every reply of `testo`; the reads must all succeed but the last.
+void leggi_tutto(benchmark::State& state, const std::string& testo, std::size_t risposte) {
+    for (auto _ : state) {
+        Memoria buffer(testo);
+        std::istream in(&buffer);
+        int slot = 0;
+        std::size_t lette = 0;
+        for (;;) {
+            console::leggi(in, slot);
+            if (in.fail()) break;
+            ++lette;
+        }
+        benchmark::DoNotOptimize(slot);
+        if (lette != risposte) state.SkipWithError("wrong number of replies read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * testo.size()));
+    state.counters["risposte/s"] = benchmark::Counter(
+        static_cast<double>(risposte), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void brevi(benchmark::State& state) {
+    constexpr std::size_t n = 1 << 20;
+    static const std::string testo = ripetuta("1\n", n);
+    leggi_tutto(state, testo, n);
+}
+
+void crlf(benchmark::State& state) {
+    constexpr std::size_t n = 1 << 20;
+    static const std::string testo = ripetuta("2\r\n", n);
+    leggi_tutto(state, testo, n);
+}
+
+void mille_cifre(benchmark::State& state) {
+    constexpr std::size_t n = 1 << 12;
+    static const std::string testo = ripetuta(std::string(1000, '7') + "\n", n);
+    leggi_tutto(state, testo, n);
+}
+
+void segni(benchmark::State& state) {
+    constexpr std::size_t n = 1 << 18;
+    static const std::string testo = ripetuta("  -\n\t 3 \n", n);
+    leggi_tutto(state, testo, n);
+}
+
+// For scale: the standard extractor on the same short replies.
+void brevi_estrattore(benchmark::State& state) {
+    constexpr std::size_t n = 1 << 20;
+    static const std::string testo = ripetuta("1\n", n);
+    for (auto _ : state) {
+        Memoria buffer(testo);
+        std::istream in(&buffer);
+        int slot = 0;
+        std::size_t lette = 0;
+        while (in >> slot) ++lette;
+        benchmark::DoNotOptimize(slot);
+        if (lette != n) state.SkipWithError("wrong number of replies read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * testo.size()));
+    state.counters["risposte/s"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(brevi)->Unit(benchmark::kMillisecond);
+BENCHMARK(crlf)->Unit(benchmark::kMillisecond);
+BENCHMARK(mille_cifre)->Unit(benchmark::kMillisecond);
+BENCHMARK(segni)->Unit(benchmark::kMillisecond);
+BENCHMARK(brevi_estrattore)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
