@@ -20,6 +20,15 @@
 namespace console {
 
 // ===========================================================================
+// Output
+// ===========================================================================
+
+// Without this a write to a pipe whose reader has gone would kill the
+// program with SIGPIPE; ignored, the write fails like any other output error
+// and the quiz goes on to its end and its exit status 0.
+void prepara_uscita() { signal(SIGPIPE, SIG_IGN); }
+
+// ===========================================================================
 // Character set
 // ===========================================================================
 
