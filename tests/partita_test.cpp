@@ -63,6 +63,7 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
+        signal(SIGPIPE, SIG_DFL);  // as a shell would start it
         if (ingresso) {
             int fd = open(in.c_str(), O_RDONLY);
             dup2(fd, 0);
