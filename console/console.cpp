@@ -8,7 +8,9 @@ namespace console {
 
 Uscita::Uscita()
     : filtro_(std::cout.rdbuf(), uscita_utf8(), larghezza),
-      originale_(std::cout.rdbuf(&filtro_)) {}
+      originale_(std::cout.rdbuf(&filtro_)) {
+    prepara_uscita();
+}
 
 Uscita::~Uscita() {
     std::cout.flush();

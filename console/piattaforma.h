@@ -5,6 +5,10 @@
 
 namespace console {
 
+// Readies the process for writing to standard output. Output errors are not
+// looked at, so a pipe closed by its reader must not end the run either.
+void prepara_uscita();
+
 // True when the nine characters must be written in UTF-8 rather than as
 // code-page-850 bytes.
 bool uscita_utf8();

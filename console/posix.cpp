@@ -20,6 +20,15 @@
 namespace console {
 
 // ===========================================================================
+// Output
+// ===========================================================================
+
+// Without this a write to a pipe whose reader has gone would kill the
+// program with SIGPIPE; ignored, the write fails like any other output error
+// and the quiz goes on to its end and its exit status 0.
+void prepara_uscita() { signal(SIGPIPE, SIG_IGN); }
+
+// ===========================================================================
 // Character set
 // ===========================================================================
 
@@ -211,18 +220,11 @@ public:
         grezzo.c_cc[VMIN] = 1;
         grezzo.c_cc[VTIME] = 0;
 
-        struct sigaction sa{};
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sa.sa_handler = alla_fine;
         for (size_t i = 0; i < std::size(segnali_fine); ++i) {
-            sigaction(segnali_fine[i], &sa, &vecchi_[i]);
+            gestisci(segnali_fine[i], alla_fine, SA_RESETHAND, vecchi_[i]);
         }
-        sa.sa_flags = 0;
-        sa.sa_handler = alla_sospensione;
-        sigaction(SIGTSTP, &sa, &vecchio_tstp_);
-        sa.sa_handler = alla_ripresa;
-        sigaction(SIGCONT, &sa, &vecchio_cont_);
+        gestisci(SIGTSTP, alla_sospensione, 0, vecchio_tstp_);
+        gestisci(SIGCONT, alla_ripresa, 0, vecchio_cont_);
 
         attivo = 1;
         // TCSANOW, not TCSAFLUSH: a key typed ahead is the key waited for.
@@ -247,6 +249,20 @@ public:
     bool pronto() const { return pronto_; }
 
 private:
+    // Installs `gestore` for `sig`, keeping the old action in `vecchia`. A
+    // signal the program was started with ignored (SIGINT and SIGQUIT under
+    // nohup or `&` in a script, SIGTSTP where there is no job control) stays
+    // ignored: ending or stopping on it would surprise whoever started us.
+    static void gestisci(int sig, void (*gestore)(int), int flag, struct sigaction& vecchia) {
+        sigaction(sig, nullptr, &vecchia);
+        if (vecchia.sa_handler == SIG_IGN) return;
+        struct sigaction sa{};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = flag;
+        sa.sa_handler = gestore;
+        sigaction(sig, &sa, nullptr);
+    }
+
     void ripristina_segnali() {
         for (size_t i = 0; i < std::size(segnali_fine); ++i) {
             sigaction(segnali_fine[i], &vecchi_[i], nullptr);

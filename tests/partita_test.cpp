@@ -51,11 +51,11 @@ std::string leggi_file(const std::string& nome) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-enum class Uscita { file, chiusa, piena };
+enum class Uscita { file, chiusa, piena, pipe_senza_lettore };
 
 // Runs the program on `ingresso` (nullptr: standard input closed) under the
-// locale `lc_all`, with standard output to a file, closed, or on a full
-// device. Kills it if it has not ended within a minute.
+// locale `lc_all`, with standard output to a file, closed, on a full
+// device, or on a pipe nobody reads. Kills it if it has not ended within a minute.
 Esito esegui(const std::string* ingresso, const char* lc_all = "C",
              Uscita uscita = Uscita::file, std::vector<std::string> argomenti = {}) {
     std::string in = ingresso ? file_temporaneo(*ingresso) : "";
@@ -63,6 +63,7 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
+        signal(SIGPIPE, SIG_DFL);  // as a shell would start it
         if (ingresso) {
             int fd = open(in.c_str(), O_RDONLY);
             dup2(fd, 0);
@@ -78,6 +79,12 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
             int fd = open("/dev/full", O_WRONLY);
             dup2(fd, 1);
             close(fd);
+        } else if (uscita == Uscita::pipe_senza_lettore) {
+            int p[2];
+            if (pipe(p) != 0) _exit(126);
+            close(p[0]);
+            dup2(p[1], 1);
+            close(p[1]);
         } else {
             close(1);
         }
@@ -232,6 +239,7 @@ TEST(Partita, EndsWithStatusZeroWhateverOutputDoes) {
     const std::string zeri = ripeti("0\n", numero_domande);
     EXPECT_EQ(esegui(&zeri, "C", Uscita::chiusa).stato, 0);
     EXPECT_EQ(esegui(&zeri, "C", Uscita::piena).stato, 0);
+    EXPECT_EQ(esegui(&zeri, "C", Uscita::pipe_senza_lettore).stato, 0);
     EXPECT_EQ(esegui(nullptr, "C", Uscita::chiusa).stato, 0);
 }
 

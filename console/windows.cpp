@@ -1,0 +1,95 @@
+// The Windows console: the key wait through the C runtime's _getch, the
+// character set from the console's output code page, and the width from the
+// console's screen buffer.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <conio.h>
+
+#include "console/piattaforma.h"
+
+namespace console {
+
+namespace {
+
+// The console that standard output writes to, or null when standard output
+// is a file, a pipe or nothing at all.
+HANDLE console_uscita() {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD modo;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &modo)) return nullptr;
+    return h;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Output
+// ===========================================================================
+
+// A pipe closed by its reader makes the write fail with an error, not end
+// the program, so there is nothing to ready here.
+void prepara_uscita() {}
+
+// ===========================================================================
+// Character set
+// ===========================================================================
+
+// The nine bytes are those of the OEM code pages 850 and 437 that consoles
+// show by default. A console set to code page 65001 shows UTF-8 instead. Text
+// that goes to a file or a pipe keeps the bytes, whatever the console is.
+bool uscita_utf8() { return console_uscita() != nullptr && GetConsoleOutputCP() == CP_UTF8; }
+
+// ===========================================================================
+// Width
+// ===========================================================================
+
+// The console wraps text at the right edge of its screen buffer, so that is
+// the width that counts. On today's consoles the buffer is as wide as the
+// window; where it is wider (a window scrolled sideways) the wrap still
+// comes at the buffer's edge.
+int larghezza() {
+    HANDLE h = console_uscita();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (h == nullptr || !GetConsoleScreenBufferInfo(h, &info)) return 0;
+    return info.dwSize.X;
+}
+
+// ===========================================================================
+// Key wait
+// ===========================================================================
+
+namespace {
+
+// Is there a console keyboard? Standard input is not asked: it carries the
+// replies and may be a file or a pipe while the player sits at a console,
+// and _getch reads the console's own input (CONIN$) whatever it is.
+bool tastiera() {
+    HANDLE h = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD modo;
+    bool console = GetConsoleMode(h, &modo) != 0;
+    CloseHandle(h);
+    return console;
+}
+
+}  // namespace
+
+void attendi_tasto() {
+    // No console (a program started detached or as a service, or under Wine
+    // with no terminal): no key to wait for, so the wait ends at once
+    // instead of hanging the run.
+    if (!tastiera()) return;
+    // _getch gives EOF when the console cannot be read after all: nothing
+    // more to wait for then.
+    int c = _getch();
+    // An arrow or function key comes as 0 or 0xE0 and then its own code;
+    // the second call takes that code, which the runtime already holds, so
+    // that it is not taken as the key of the next wait.
+    if (c == 0 || c == 0xE0) _getch();
+}
+
+}  // namespace console
