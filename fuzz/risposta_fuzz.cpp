@@ -91,6 +91,7 @@ void prova(const std::string& testo, std::istream& in, Posizione posizione) {
         const int prima = slot;
         const std::size_t da = posizione();
         const int svuotamenti = scarico.svuotamenti;
+        const bool buono = in.good();
         console::leggi(in, slot);
         const std::size_t a = posizione();
 
@@ -101,13 +102,15 @@ void prova(const std::string& testo, std::istream& in, Posizione posizione) {
         VERIFICA(in.eof() == modello.fine, letture);
         VERIFICA(slot == atteso, letture);
         VERIFICA(a == modello.pos, letture);
+        // The tied stream is flushed once by a read that goes to the input,
+        // and not at all by one that fails at once.
+        VERIFICA(scarico.svuotamenti == svuotamenti + (buono ? 1 : 0), letture);
 
         // Never half-read: what stays unread starts at a non-digit.
         VERIFICA(a == testo.size() || testo[a] < '0' || testo[a] > '9', letture);
         VERIFICA(a >= da, letture);
         if (riuscita) {
             VERIFICA(a > da && testo[a - 1] >= '0' && testo[a - 1] <= '9', letture);
-            VERIFICA(scarico.svuotamenti == svuotamenti + 1, letture);
         } else {
             break;
         }
