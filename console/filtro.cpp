@@ -32,6 +32,10 @@ constexpr int console_colonne = 80;
 Filtro::Filtro(std::streambuf* destinazione, bool utf8, int (*colonne)())
     : destinazione_(destinazione), utf8_(utf8), colonne_(colonne) {
     setp(buffer_, buffer_ + sizeof buffer_);
+    da_guardare_['\n'] = da_guardare_['\r'] = true;
+    if (utf8_) {
+        for (char c : {a, e, u, b, b1, b2, b3, b4, b5}) da_guardare_[static_cast<unsigned char>(c)] = true;
+    }
 }
 
 Filtro::~Filtro() { sync(); }
@@ -58,20 +62,36 @@ bool Filtro::scrivi(const char* s, int n) {
         pieno_ = 0;
         if (!ok) return false;
         if (s == nullptr) return true;
+        if (n > static_cast<int>(sizeof uscita_)) {
+            return destinazione_->sputn(s, n) == n;
+        }
     }
     std::memcpy(uscita_ + pieno_, s, static_cast<size_t>(n));
     pieno_ += n;
     return true;
 }
 
+// Bytes that pass unchanged go on a run at a time: a run ends at a byte to
+// look at (a line end, or one of the nine when translating) or where the
+// line reaches column 80.
 bool Filtro::scarica() {
     bool ok = true;
-    for (char* p = pbase(); p != pptr() && ok; ++p) {
-        const char* s = utf8_ ? in_utf8(*p) : nullptr;
-        ok = s ? scrivi(s, static_cast<int>(std::strlen(s))) : scrivi(p, 1);
-        if (*p == '\n' || *p == '\r') {
-            colonna_ = 0;
-        } else if (++colonna_ == console_colonne) {
+    const char* p = pbase();
+    const char* const fine = pptr();
+    while (ok && p != fine) {
+        const char* limite = fine - p > console_colonne - colonna_ ? p + (console_colonne - colonna_) : fine;
+        const char* q = p;
+        while (q != limite && !da_guardare_[static_cast<unsigned char>(*q)]) ++q;
+        ok = scrivi(p, static_cast<int>(q - p));
+        colonna_ += static_cast<int>(q - p);
+        p = q;
+        if (ok && p != fine && colonna_ < console_colonne) {
+            char c = *p++;
+            const char* s = utf8_ ? in_utf8(c) : nullptr;
+            ok = s ? scrivi(s, static_cast<int>(std::strlen(s))) : scrivi(&c, 1);
+            colonna_ = c == '\n' || c == '\r' ? 0 : colonna_ + 1;
+        }
+        if (colonna_ == console_colonne) {
             colonna_ = 0;
             if (ok && colonne_ && colonne_() > console_colonne) ok = scrivi("\n", 1);
         }

@@ -35,6 +35,7 @@ private:
     char buffer_[1024];
     char uscita_[4096];             // translated text waiting to be passed on
     int pieno_ = 0;                 // bytes used in uscita_
+    bool da_guardare_[256] = {};    // bytes that end a run of unchanged text
 };
 
 }  // namespace console
