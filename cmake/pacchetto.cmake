@@ -78,6 +78,5 @@ endif()
 # Manual pages in a Debian package are gzip-compressed; the plain page stays
 # what cmake --install puts in place.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/man_gz.cmake)
-set(CPACK_TELEQUIZ_MAN_PAGE ${CMAKE_INSTALL_MANDIR}/man6/telequiz.6)
 
 include(CPack)

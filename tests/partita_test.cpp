@@ -183,14 +183,13 @@ TEST(Partita, AllSkippedGivesTheExactBytes) {
 
 TEST(Partita, Utf8LocaleWritesTheSameTextInUtf8) {
     ASSERT_FALSE(saltate_utf8.empty());
+    const std::string zeri = ripeti("0\n", numero_domande);
     for (const char* locale : {"C.UTF-8", "xx_YY.utf8"}) {  // the second is not installed
         SCOPED_TRACE(locale);
-        const std::string zeri = ripeti("0\n", numero_domande);
         Esito e = esegui(&zeri, locale);
         EXPECT_EQ(e.stato, 0);
         EXPECT_EQ(e.uscita, saltate_utf8);
     }
-    const std::string zeri = ripeti("0\n", numero_domande);
     EXPECT_EQ(esegui(&zeri, "xx_YY.ISO-8859-1").uscita, saltate_cp850);
 }
 

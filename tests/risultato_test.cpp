@@ -1,6 +1,5 @@
 // The result screen for the scores where it can break: band edges and the
 // width of the number.
-#include <map>
 #include <sstream>
 #include <string>
 
