@@ -1,5 +1,6 @@
 // What the quiz needs from the console: reading a numeric reply, waiting for
-// one keystroke, and setting up standard output for the terminal at hand.
+// one keystroke, and setting up the standard streams for the terminal at
+// hand.
 #pragma once
 
 #include <iosfwd>
@@ -18,20 +19,21 @@ void leggi(std::istream& in, int& slot);
 // and throws the key away. Returns at once when there is no keyboard.
 void tasto();
 
-// For the lifetime of the object, standard output goes through the filter
-// that fits the terminal: UTF-8 for the nine characters where the locale
-// wants it, and the 80-column wrap on wider terminals. The destructor
-// flushes and puts the original buffer back.
-class Uscita {
+// For the lifetime of the object the standard streams fit the terminal:
+// output goes through the filter (the nine characters as the terminal shows
+// them, the 80-column wrap), and replies typed at a terminal are read a line
+// at a time. The destructor flushes and puts the original buffers back.
+class Flussi {
 public:
-    Uscita();
-    ~Uscita();
-    Uscita(const Uscita&) = delete;
-    Uscita& operator=(const Uscita&) = delete;
+    Flussi();
+    ~Flussi();
+    Flussi(const Flussi&) = delete;
+    Flussi& operator=(const Flussi&) = delete;
 
 private:
     Filtro filtro_;
-    std::streambuf* originale_;
+    std::streambuf* cout_originale_;
+    std::streambuf* cin_originale_;
 };
 
 }  // namespace console

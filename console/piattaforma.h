@@ -3,21 +3,34 @@
 // program looks at the platform.
 #pragma once
 
+#include <streambuf>
+
+#include "console/codifica.h"
+
 namespace console {
 
 // Readies the process for writing to standard output. Output errors are not
 // looked at, so a pipe closed by its reader must not end the run either.
 void prepara_uscita();
 
-// True when the nine characters must be written in UTF-8 rather than as
-// code-page-850 bytes.
-bool uscita_utf8();
+// How the nine characters are written on standard output, for the terminal
+// or file it is and the locale or code page in force.
+Codifica codifica_uscita();
 
 // Columns of the terminal that standard output is on, or 0 when standard
 // output is not a terminal or its width is unknown.
 int larghezza();
 
-// Waits for one whole keystroke at the keyboard without echo.
-void attendi_tasto();
+// The narrowest terminal on which the output filter ends a line after its
+// 80th character itself, where the console the box was drawn for wraps.
+extern const int a_capo_da;
+
+// The stream buffer that replies are read through, or nullptr where the
+// standard input's own serves.
+std::streambuf* buffer_risposte();
+
+// Waits for one whole keystroke at the keyboard without echo. With `utf8`
+// the keyboard sends characters beyond ASCII in UTF-8.
+void attendi_tasto(bool utf8);
 
 }  // namespace console

@@ -1,7 +1,9 @@
 // The output filter on arbitrary bytes, written in pieces of arbitrary size
 // with flushes between some of them, against a plain model: the nine
 // characters in UTF-8 when asked, everything else unchanged, and a line end
-// after every 80th character of a line on a terminal wider than 80 columns.
+// after every 80th character of a line on a terminal at least as wide as the
+// rule in force says (80 columns on POSIX terminals, 81 on the Windows
+// console).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 namespace {
 
+int colonne_79() { return 79; }
 int colonne_80() { return 80; }
 int colonne_132() { return 132; }
 
@@ -56,19 +59,23 @@ std::string modello(const std::string& testo, bool utf8, bool largo) {
 
 }  // namespace
 
-// The first byte chooses the set-up: its low bit UTF-8 or not, the rest of
-// it modulo 3 no width, 80 or 132 columns; the bytes after it are the text. The sizes of the pieces come from the
-// text's own bytes, so the fuzzer explores them too.
+// The first byte chooses the set-up: bit 0 UTF-8 or not, bits 1-2 no width,
+// 79, 80 or 132 columns, bit 3 a line end from 80 or from 81 columns; the
+// bytes after it are the text. The sizes of the pieces come from the text's
+// own bytes, so the fuzzer explores them too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
     if (quanti == 0) return 0;
     const bool utf8 = dati[0] & 1;
-    const int larghezza = (dati[0] >> 1) % 3;
-    int (*colonne)() = larghezza == 0 ? nullptr : larghezza == 1 ? colonne_80 : colonne_132;
+    int (*const scelte[])() = {nullptr, colonne_79, colonne_80, colonne_132};
+    int (*colonne)() = scelte[(dati[0] >> 1) & 3];
+    const int a_capo_da = dati[0] & 8 ? 81 : 80;
+    const bool largo = colonne && colonne() >= a_capo_da;
     const std::string testo(reinterpret_cast<const char*>(dati) + 1, quanti - 1);
 
     std::stringbuf destinazione;
     {
-        console::Filtro filtro(&destinazione, utf8, colonne);
+        console::Filtro filtro(&destinazione, utf8 ? console::codifica_utf8() : console::codifica_cp850(),
+                               colonne, a_capo_da);
         std::ostream out(&filtro);
         std::size_t i = 0;
         while (i < testo.size()) {
@@ -86,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
         if (!out.good()) std::abort();
         // The rest reaches the destination when the filter goes.
     }
-    if (destinazione.str() != modello(testo, utf8, larghezza == 2)) {
+    if (destinazione.str() != modello(testo, utf8, largo)) {
         std::fprintf(stderr, "filtro_fuzz: output differs from the model\n");
         std::abort();
     }

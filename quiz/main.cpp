@@ -5,7 +5,7 @@
 #include "quiz/quiz.h"
 
 int main() {
-    console::Uscita uscita;
+    console::Flussi flussi;
     gioca(std::cin, std::cout, console::tasto);
     return 0;
 }

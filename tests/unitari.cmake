@@ -1,8 +1,10 @@
-# The unit tests: they link only the quiz and the console text, no terminal,
+# The unit tests: they link only the quiz and the console logic, no terminal,
 # so the Linux build and the Windows cross-build both run them.
 set(telequiz_test_unitari
+  ${CMAKE_CURRENT_LIST_DIR}/codifica_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filtro_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/punteggio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risposta_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risultato_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/domande_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/domande_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tasto_test.cpp)

@@ -1,0 +1,84 @@
+#include "console/codifica.h"
+
+#include <cstring>
+
+#include "console/caratteri.h"
+
+namespace console {
+
+const std::array<char, 9> nove = {a, e, u, b, b1, b2, b3, b4, b5};
+
+namespace {
+
+// The nine in UTF-8 and their ASCII stand-ins, in the order of `nove`.
+constexpr const char* in_utf8[9] = {
+    "\xC3\xA0",      // à U+00E0
+    "\xC3\xA8",      // è U+00E8
+    "\xC3\xB9",      // ù U+00F9
+    "\xE2\x95\x90",  // ═ U+2550
+    "\xE2\x95\x94",  // ╔ U+2554
+    "\xE2\x95\x97",  // ╗ U+2557
+    "\xE2\x95\x9A",  // ╚ U+255A
+    "\xE2\x95\x9D",  // ╝ U+255D
+    "\xE2\x95\x91",  // ║ U+2551
+};
+constexpr char in_ascii[9] = {'a', 'e', 'u', '=', '+', '+', '+', '+', '|'};
+
+// A character set's name without case, dashes, underscores and blanks:
+// "UTF-8", "utf8" and "UTF_8" are one name.
+std::string normale(const std::string& nome) {
+    std::string n;
+    for (char c : nome) {
+        if (c == '-' || c == '_' || c == ' ') continue;
+        n += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return n;
+}
+
+// The names the C library gives the C locale's character set (glibc,
+// musl, the BSDs and macOS).
+bool ascii(const std::string& n) {
+    return n.empty() || n == "ansix3.41968" || n == "ascii" || n == "usascii" || n == "646" ||
+           n == "iso646us";
+}
+
+}  // namespace
+
+Codifica codifica_cp850() {
+    Codifica c;
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, nove[i]);
+    return c;
+}
+
+Codifica codifica_utf8() {
+    Codifica c;
+    c.utf8 = true;
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = in_utf8[i];
+    return c;
+}
+
+Codifica codifica_convertita(const std::function<std::string(const std::string& utf8)>& converti) {
+    Codifica c;
+    for (size_t i = 0; i < nove.size(); ++i) {
+        std::string s = converti(in_utf8[i]);
+        c.testo[i] = s.size() == 1 ? s : std::string(1, in_ascii[i]);
+    }
+    return c;
+}
+
+std::string insieme_del_locale(const char* codeset, const char* nome) {
+    if (codeset) return codeset;
+    const char* punto = nome ? std::strchr(nome, '.') : nullptr;
+    if (!punto) return "ANSI_X3.4-1968";
+    std::string insieme(punto + 1);
+    return insieme.substr(0, insieme.find('@'));
+}
+
+Insieme insieme_di_uscita(const std::string& insieme, bool terminale) {
+    std::string n = normale(insieme);
+    if (n == "utf8") return Insieme::utf8;
+    if (!terminale) return Insieme::cp850;
+    return ascii(n) ? Insieme::utf8 : Insieme::del_locale;
+}
+
+}  // namespace console

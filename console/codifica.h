@@ -1,0 +1,56 @@
+// Which bytes stand for the nine characters beyond ASCII on standard output,
+// and how the character set is chosen from the locale and the terminal.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace console {
+
+// How the nine characters are written.
+struct Codifica {
+    bool utf8 = false;  // in UTF-8: the terminal's keys then come in UTF-8 too
+    // The bytes written for a, e, u, b, b1, b2, b3, b4 and b5, in that order.
+    std::array<std::string, 9> testo;
+};
+
+// The nine in the order of Codifica::testo.
+extern const std::array<char, 9> nove;
+
+// Each of the nine as its own code-page-850 byte.
+Codifica codifica_cp850();
+
+// Each of the nine in UTF-8.
+Codifica codifica_utf8();
+
+// Each of the nine as `converti` writes its UTF-8 form in another character
+// set. Where that gives nothing, or more than one byte (a character missing
+// from the set, or one a multi-byte set may show two columns wide), a
+// one-column ASCII stand-in is written instead, so the box keeps its shape:
+// a, e and u for the letters, + for the corners, = and | for the lines.
+Codifica codifica_convertita(const std::function<std::string(const std::string& utf8)>& converti);
+
+// Where the nine go.
+enum class Insieme {
+    cp850,       // as their own bytes: files, pipes and non-UTF-8 consoles
+    utf8,        // in UTF-8
+    del_locale,  // in the locale's own character set, with stand-ins
+};
+
+// The character set of the locale: `codeset` as the C library names it
+// where the locale is installed (nullptr where it is not), otherwise what
+// the locale's name `nome` says after its dot ("it_IT.ISO-8859-1@euro"),
+// otherwise that of the C locale, which the C library falls back to.
+std::string insieme_del_locale(const char* codeset, const char* nome);
+
+// The character set to write in for a locale whose character set is
+// `insieme` (as insieme_del_locale gives it), with standard output a
+// terminal or not. UTF-8 stays UTF-8. On a terminal, the C locale's ASCII
+// means UTF-8, as terminals are today even where the locale was never set
+// (after ssh, in containers); any other set is written in that set. Output
+// that is not a terminal keeps the code-page-850 bytes for every set but
+// UTF-8, so files and pipes get the bytes they always got.
+Insieme insieme_di_uscita(const std::string& insieme, bool terminale);
+
+}  // namespace console

@@ -1,0 +1,132 @@
+// How bytes make a key: each terminal's keys, a lone Esc, Alt and Meta,
+// sequences whose bytes come slowly, UTF-8 and Latin-1 characters. The bytes
+// come from a script with arrival times, read against a clock of its own.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/tasto.h"
+
+namespace {
+
+struct Arrivo {
+    unsigned char byte;
+    int dopo_ms;  // after the byte before it arrived (the first: at once)
+};
+
+// Arrivals all at once.
+std::vector<Arrivo> insieme(const std::string& s) {
+    std::vector<Arrivo> v;
+    for (char c : s) v.push_back({static_cast<unsigned char>(c), 0});
+    return v;
+}
+
+class Copione : public console::Sorgente {
+public:
+    explicit Copione(std::vector<Arrivo> arrivi) {
+        int t = 0;
+        for (const Arrivo& a : arrivi) {
+            t += a.dopo_ms;
+            byte_.push_back(a.byte);
+            quando_.push_back(t);
+        }
+    }
+
+    int byte(int ms) override {
+        attese_.push_back(ms);
+        if (letti_ == byte_.size()) {
+            if (ms < 0) return console::sorgente_chiusa;  // nothing more will come
+            ora_ += ms;
+            return console::nessun_byte;
+        }
+        if (ms >= 0 && quando_[letti_] > ora_ + ms) {
+            ora_ += ms;
+            return console::nessun_byte;
+        }
+        if (quando_[letti_] > ora_) ora_ = quando_[letti_];
+        return byte_[letti_++];
+    }
+
+    // The bytes not taken.
+    std::string resto() const { return std::string(byte_.begin() + static_cast<long>(letti_), byte_.end()); }
+    const std::vector<int>& attese() const { return attese_; }
+
+private:
+    std::vector<unsigned char> byte_;
+    std::vector<int> quando_;
+    size_t letti_ = 0;
+    int ora_ = 0;
+    std::vector<int> attese_;
+};
+
+struct Caso {
+    const char* nome;
+    std::vector<Arrivo> arrivi;
+    bool utf8;
+    int presi;          // bytes taken as the key
+    const char* resto;  // what is left for whoever reads next
+};
+
+TEST(Tasto, EachKeyTakenWhole) {
+    const std::string csi_lungo = "\x1b[" + std::string(40, '1');
+    const Caso casi[] = {
+        {"letter", insieme("a1\n"), true, 1, "1\n"},
+        {"Ctrl-S", insieme("\x13"), true, 1, ""},
+        {"Enter", insieme("\r"), true, 1, ""},
+        {"lone Esc", insieme("\x1b"), true, 1, ""},
+        {"Esc, then a reply typed later", {{0x1b, 0}, {'1', 300}, {'\n', 0}}, true, 1, "1\n"},
+        {"arrow, CSI", insieme("\x1b[A1\n"), true, 3, "1\n"},
+        {"arrow, SS3", insieme("\x1bOA1\n"), true, 3, "1\n"},
+        {"F1, SS3", insieme("\x1bOP"), true, 3, ""},
+        {"F5, xterm", insieme("\x1b[15~2\n"), true, 5, "2\n"},
+        {"Ctrl+Right, xterm", insieme("\x1b[1;5C"), true, 6, ""},
+        {"intermediate byte", insieme("\x1b[2 q"), true, 5, ""},
+        {"F1, Linux console", insieme("\x1b[[A3\n"), true, 4, "3\n"},
+        {"F5, Linux console", insieme("\x1b[[E"), true, 4, ""},
+        {"Alt+Up, rxvt", insieme("\x1b\x1b[A1\n"), true, 4, "1\n"},
+        {"Meta+F1, SS3", insieme("\x1b\x1bOP"), true, 4, ""},
+        {"Alt+x", insieme("\x1bx1\n"), true, 2, "1\n"},
+        {"Esc twice", insieme("\x1b\x1b"), true, 2, ""},
+        {"Alt+Esc after Meta", insieme("\x1b\x1b\x1b" "1"), true, 3, "1"},
+        {"Alt+e grave, UTF-8", insieme("\x1b\xC3\xA8" "1"), true, 3, "1"},
+        {"arrow over a slow link", {{0x1b, 0}, {'[', 120}, {'A', 150}, {'1', 0}}, true, 3, "1"},
+        {"F5 over a slow link", {{0x1b, 0}, {'[', 190}, {'1', 190}, {'5', 190}, {'~', 190}}, true, 5, ""},
+        {"sequence cut by a pause", {{0x1b, 0}, {'[', 0}, {'1', 0}, {'5', 250}, {'~', 0}}, true, 3, "5~"},
+        {"control byte inside a sequence", insieme("\x1b[1\n2"), true, 4, "2"},
+        {"overlong sequence", insieme(csi_lungo), true, 34, "\x31\x31\x31\x31\x31\x31\x31\x31"},
+        {"e grave, UTF-8", insieme("\xC3\xA8" "3\n"), true, 2, "3\n"},
+        {"box line, UTF-8", insieme("\xE2\x95\x90"), true, 3, ""},
+        {"four bytes, UTF-8", insieme("\xF0\x9F\x98\x80" "1"), true, 4, "1"},
+        {"UTF-8 over a slow link", {{0xE2, 0}, {0x95, 150}, {0x90, 150}}, true, 3, ""},
+        {"Latin-1 byte under UTF-8 ends at the next byte", insieme("\xE8" "3\n"), true, 2, "\n"},
+        {"lone continuation byte, UTF-8", insieme("\xA8" "1"), true, 1, "1"},
+        {"e grave, Latin-1", insieme("\xE8" "3\n"), false, 1, "3\n"},
+        {"UTF-8 bytes on a Latin-1 terminal", insieme("\xC3\xA8"), false, 1, "\xA8"},
+        {"nothing before the end", {}, true, 0, ""},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Copione s(c.arrivi);
+        EXPECT_EQ(console::leggi_tasto(s, c.utf8), c.presi);
+        EXPECT_EQ(s.resto(), c.resto);
+        ASSERT_FALSE(s.attese().empty());
+        EXPECT_LT(s.attese().front(), 0) << "the first byte is waited for without a time limit";
+        for (size_t i = 1; i < s.attese().size(); ++i) EXPECT_EQ(s.attese()[i], console::resto_ms);
+    }
+}
+
+// An ordinary key returns as soon as it is there: no timed wait at all.
+TEST(Tasto, OrdinaryKeysWaitOnNoTimer) {
+    for (const char* tasto : {"a", "0", " ", "\r", "\x03", "\x7f"}) {
+        SCOPED_TRACE(tasto);
+        Copione s(insieme(tasto));
+        EXPECT_EQ(console::leggi_tasto(s, true), 1);
+        EXPECT_EQ(s.attese().size(), 1u);
+    }
+    Copione e_grave(insieme("\xE8"));
+    EXPECT_EQ(console::leggi_tasto(e_grave, false), 1);
+    EXPECT_EQ(e_grave.attese().size(), 1u);
+}
+
+}  // namespace
