@@ -1,26 +1,28 @@
 // POSIX terminals: the key wait on the controlling terminal.
 //
-// One wait goes through these states; all its terminal state is `term`:
+// One wait goes through these states; all its terminal state is `term`, and
+// the moves are the member functions of Attesa:
 //
-//   opened --------------------------> in the foreground --> key-wait mode
-//     (stopped by SIGTTOU while a        (settings saved      (copy set,
-//      background job, as the driver      once, here)          in_modo_tasto)
-//      stops any job that touches
-//      the terminal)
+//   opened --entra--> in the foreground --> key-wait mode
+//            (a background job stops     (settings saved once; handlers
+//             on SIGTTOU until `fg`,      and the changed copy set, then
+//             as the driver stops any     in_modo_tasto)
+//             job touching the terminal)
 //
-//   key-wait mode --a key--------------> normal mode --> closed
-//   key-wait mode --Ctrl-Z-------------> normal mode, stopped; on SIGCONT,
-//                                        in the foreground, key-wait again
-//   key-wait mode --SIGSTOP, SIGCONT---> key-wait mode set again (whoever
-//                                        took over meanwhile may have put
-//                                        other settings in place)
-//   any state ------ending signal------> normal mode (if the terminal is
-//                                        ours), then death by that signal
+//   key-wait mode --a key--------------> normal mode (esci) --> closed
+//   key-wait mode --Ctrl-Z-------------> normal mode, stopped (fermati); on
+//                                        SIGCONT, entra again
+//   key-wait mode --SIGSTOP, SIGCONT---> entra again: whoever took over
+//                                        meanwhile may have put other
+//                                        settings in place
+//   key-wait mode --ending signal------> normal mode if the terminal is ours,
+//                                        then death by that signal
+//   any other state --ending signal----> death by it, the default action
 //
-// The signals of the wait are held off everywhere but where the wait
-// blocks: in pselect, and while stopped in the background. So the settings
-// and `in_modo_tasto` always change together, and the handlers only put the
-// terminal back and die, or note a stop or a resume for the loop to act on.
+// The signals of the wait are held off everywhere but where the wait blocks:
+// in pselect, and while stopped. So the settings and `in_modo_tasto` always
+// change together, and the handlers only put the terminal back and die, or
+// note a stop or a resume for the loop to act on.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -29,7 +31,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <iterator>
 #include <vector>
 
 #include "console/piattaforma.h"
@@ -112,9 +113,9 @@ const std::vector<int>& segnali_fine() {
     return segnali;
 }
 
-// An ending signal: the terminal back, then the usual death. The handler is
-// installed with SA_RESETHAND, so the signal raised again takes its default
-// action as soon as it is let through, here and now.
+// An ending signal in key-wait mode: the terminal back, then the usual
+// death. The handler is installed with SA_RESETHAND, so the signal raised
+// again takes its default action as soon as it is let through, here and now.
 void alla_fine(int sig) {
     torna_normale();
     raise(sig);
@@ -128,134 +129,76 @@ void alla_sospensione(int) { sospensione_chiesta = 1; }
 
 void alla_ripresa(int) { ripreso = 1; }
 
-// For as long as it lives: the handlers of the wait in place, each holding
-// off all the others while it runs, and the same signals held off outside
-// the points where the wait blocks. `aperti` is the mask found at the
-// start, which those points let through. A signal the program was started
-// with ignored (SIGINT and SIGQUIT in a script's background job, SIGHUP
-// under nohup) stays ignored: dying of it would surprise whoever started us.
-class Segnali {
+// ===========================================================================
+// One key wait
+// ===========================================================================
+
+// A wait from the moment the terminal is open to its end, and the source of
+// the key's bytes. Its signals are held off but where the wait blocks; the
+// handlers for the ending signals and Ctrl-Z are in place only while the
+// terminal is in key-wait mode, so that outside it (waiting to be in the
+// foreground, stopped by Ctrl-Z) a signal takes its default action at once,
+// even on a stopped program: `kill %1` ends it whether or not the shell sends
+// SIGCONT after it.
+class Attesa : public Sorgente {
 public:
-    Segnali() {
+    Attesa() {
         sigemptyset(&gestiti_);
         for (int s : segnali_fine()) sigaddset(&gestiti_, s);
         sigaddset(&gestiti_, SIGTSTP);
         sigaddset(&gestiti_, SIGCONT);
         sigprocmask(SIG_BLOCK, &gestiti_, &aperti_);
-
-        for (int s : segnali_fine()) installa(s, alla_fine, SA_RESETHAND);
-        installa(SIGTSTP, alla_sospensione, 0);
-        installa(SIGCONT, alla_ripresa, 0);
+        installa(SIGCONT, alla_ripresa, 0, ripresa_);
         sospensione_chiesta = 0;
         ripreso = 0;
     }
 
-    // The old actions first, then the old mask: a signal that came meanwhile
-    // is then taken as it would have been without the wait.
-    ~Segnali() {
-        for (const Vecchia& v : vecchie_) sigaction(v.segnale, &v.azione, nullptr);
+    // Normal mode, the old actions, then the old mask: a signal that came
+    // meanwhile is then taken as it would have been without the wait.
+    ~Attesa() {
+        esci();
+        if (ripresa_.installata) sigaction(SIGCONT, &ripresa_.azione, nullptr);
         sigprocmask(SIG_SETMASK, &aperti_, nullptr);
     }
 
-    Segnali(const Segnali&) = delete;
-    Segnali& operator=(const Segnali&) = delete;
+    Attesa(const Attesa&) = delete;
+    Attesa& operator=(const Attesa&) = delete;
 
-    const sigset_t& aperti() const { return aperti_; }
-
-private:
-    void installa(int sig, void (*gestore)(int), int flag) {
-        Vecchia v{sig, {}};
-        if (sigaction(sig, nullptr, &v.azione) != 0 || v.azione.sa_handler == SIG_IGN) return;
-        struct sigaction sa{};
-        sa.sa_handler = gestore;
-        sa.sa_mask = gestiti_;
-        sa.sa_flags = flag;
-        if (sigaction(sig, &sa, nullptr) == 0) vecchie_.push_back(v);
+    // Key-wait mode, from wherever the wait is: in the foreground first, then
+    // the settings saved (only the first time: once changed they are no
+    // longer the ones to go back to), then the handlers and the changed copy
+    // set together. False when the terminal cannot be had or read.
+    bool entra() {
+        if (!aspetta_primo_piano()) return false;
+        if (!term.salvate) {
+            if (tcgetattr(term.fd, &term.normale) != 0) return false;
+            term.per_tasto = per_un_tasto(term.normale);
+            term.salvate = true;
+        }
+        arma();
+        if (!imposta(term.per_tasto)) {
+            disarma();
+            return false;
+        }
+        term.in_modo_tasto = 1;
+        return true;
     }
 
-    struct Vecchia {
-        int segnale;
-        struct sigaction azione;
-    };
-    sigset_t gestiti_;
-    sigset_t aperti_;
-    std::vector<Vecchia> vecchie_;
-};
-
-// ===========================================================================
-// Moves between the states
-// ===========================================================================
-
-// Returns once this process group owns the terminal. In the background it
-// stops as the terminal driver would stop a job that changes the terminal
-// (SIGTTOU to the process group), with every signal let through: a `kill`
-// and SIGCONT from the shell then end it as usual. False when it cannot
-// stop that way: SIGTTOU ignored or held off by whoever started us, or an
-// orphaned process group, which the kernel does not stop.
-bool aspetta_primo_piano(const sigset_t& aperti) {
-    while (!in_primo_piano()) {
-        if (tcgetpgrp(term.fd) < 0) return false;
-        ripreso = 0;
-        sigset_t chiusi;
-        sigprocmask(SIG_SETMASK, &aperti, &chiusi);
-        kill(0, SIGTTOU);
-        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
-        if (!ripreso) return false;  // never stopped, so never continued
+    // Normal mode, and the ending signals back to their old actions.
+    void esci() {
+        torna_normale();
+        disarma();
     }
-    return true;
-}
-
-// Key-wait mode, from wherever the wait is: in the foreground first, then
-// the settings saved (only the first time: once changed they are no longer
-// the ones to go back to), then the changed copy set. False when the
-// terminal cannot be had or read.
-bool entra_in_modo_tasto(const sigset_t& aperti) {
-    if (!aspetta_primo_piano(aperti)) return false;
-    if (!term.salvate) {
-        if (tcgetattr(term.fd, &term.normale) != 0) return false;
-        term.per_tasto = per_un_tasto(term.normale);
-        term.salvate = true;
-    }
-    if (!imposta(term.per_tasto)) return false;
-    term.in_modo_tasto = 1;
-    return true;
-}
-
-// Ctrl-Z: the terminal as it was, then stopped as Ctrl-Z stops any program.
-// The stop comes when the signal raised here is let through; after SIGCONT,
-// signals that came while stopped (a `kill` from the shell) are taken too.
-void fermati(const sigset_t& aperti) {
-    torna_normale();
-    struct sigaction predefinita{}, nostra{};
-    predefinita.sa_handler = SIG_DFL;
-    sigemptyset(&predefinita.sa_mask);
-    sigaction(SIGTSTP, &predefinita, &nostra);
-    raise(SIGTSTP);
-    sigset_t chiusi;
-    sigprocmask(SIG_SETMASK, &aperti, &chiusi);
-    sigprocmask(SIG_SETMASK, &chiusi, nullptr);
-    sigaction(SIGTSTP, &nostra, nullptr);
-}
-
-// ===========================================================================
-// The bytes of a key
-// ===========================================================================
-
-// The terminal's bytes one at a time. Stops and resumes are acted on
-// between them, which is where the signals of the wait get through.
-class Tastiera : public Sorgente {
-public:
-    explicit Tastiera(const sigset_t& aperti) : aperti_(aperti) {}
 
     int byte(int ms) override {
         for (;;) {
             if (sospensione_chiesta) {
                 sospensione_chiesta = 0;
-                fermati(aperti_);
+                fermati();
             }
             if (ripreso || !term.in_modo_tasto) {
                 ripreso = 0;
-                if (!entra_in_modo_tasto(aperti_)) return sorgente_chiusa;
+                if (!entra()) return sorgente_chiusa;
             }
             fd_set pronti;
             FD_ZERO(&pronti);
@@ -274,7 +217,82 @@ public:
     }
 
 private:
-    const sigset_t& aperti_;
+    struct Vecchia {
+        int segnale = 0;
+        struct sigaction azione{};
+        bool installata = false;
+    };
+
+    // Installs `gestore` for `sig`, each handler holding off all the others
+    // while it runs. A signal the program was started with ignored (SIGINT
+    // and SIGQUIT in a script's background job, SIGHUP under nohup) stays
+    // ignored: dying of it would surprise whoever started us.
+    void installa(int sig, void (*gestore)(int), int flag, Vecchia& v) {
+        v.segnale = sig;
+        v.installata = false;
+        if (sigaction(sig, nullptr, &v.azione) != 0 || v.azione.sa_handler == SIG_IGN) return;
+        struct sigaction sa{};
+        sa.sa_handler = gestore;
+        sa.sa_mask = gestiti_;
+        sa.sa_flags = flag;
+        v.installata = sigaction(sig, &sa, nullptr) == 0;
+    }
+
+    void arma() {
+        if (armato_) return;
+        vecchie_.resize(segnali_fine().size() + 1);
+        for (size_t i = 0; i < segnali_fine().size(); ++i) {
+            installa(segnali_fine()[i], alla_fine, SA_RESETHAND, vecchie_[i]);
+        }
+        installa(SIGTSTP, alla_sospensione, 0, vecchie_.back());
+        armato_ = true;
+    }
+
+    void disarma() {
+        if (!armato_) return;
+        for (const Vecchia& v : vecchie_) {
+            if (v.installata) sigaction(v.segnale, &v.azione, nullptr);
+        }
+        armato_ = false;
+    }
+
+    // Lets the signals through for a moment: the stop that is due happens
+    // here, and a signal that came before or while stopped is taken.
+    void lascia_passare() {
+        sigset_t chiusi;
+        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
+        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
+    }
+
+    // Returns once this process group owns the terminal. In the background it
+    // stops as the terminal driver would stop a job that changes the
+    // terminal (SIGTTOU to the process group). False when it cannot stop that
+    // way: SIGTTOU ignored or held off by whoever started us, or an orphaned
+    // process group, which the kernel does not stop.
+    bool aspetta_primo_piano() {
+        while (!in_primo_piano()) {
+            if (tcgetpgrp(term.fd) < 0) return false;
+            ripreso = 0;
+            kill(0, SIGTTOU);
+            lascia_passare();
+            if (!ripreso) return false;  // never stopped, so never continued
+        }
+        return true;
+    }
+
+    // Ctrl-Z: normal mode, then stopped as Ctrl-Z stops any program. Key-wait
+    // mode comes back on the next byte asked for, in the foreground.
+    void fermati() {
+        esci();
+        raise(SIGTSTP);
+        lascia_passare();
+    }
+
+    sigset_t gestiti_;
+    sigset_t aperti_;
+    Vecchia ripresa_;
+    std::vector<Vecchia> vecchie_;
+    bool armato_ = false;
 };
 
 // Opens the controlling terminal on a descriptor above the standard three,
@@ -307,12 +325,8 @@ void attendi_tasto(bool utf8) {
     term.fd = apri_terminale();
     if (term.fd < 0) return;
     {
-        Segnali segnali;
-        if (entra_in_modo_tasto(segnali.aperti())) {
-            Tastiera tastiera(segnali.aperti());
-            leggi_tasto(tastiera, utf8);
-        }
-        torna_normale();
+        Attesa attesa;
+        if (attesa.entra()) leggi_tasto(attesa, utf8);
     }
     close(term.fd);
     term.fd = -1;
