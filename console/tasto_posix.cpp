@@ -256,11 +256,14 @@ private:
         armato_ = false;
     }
 
-    // Lets the signals through for a moment: the stop that is due happens
-    // here, and a signal that came before or while stopped is taken.
-    void lascia_passare() {
+    // Stops on `sig`, sent to `a` (the process group, or this process), with
+    // the signals let through: the stop happens before kill returns, and
+    // while stopped an ending signal takes its default action at once; one
+    // that came before is taken here too.
+    void fermati_con(int sig, pid_t a) {
         sigset_t chiusi;
         sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
+        kill(a, sig);
         sigprocmask(SIG_SETMASK, &chiusi, nullptr);
     }
 
@@ -273,8 +276,7 @@ private:
         while (!in_primo_piano()) {
             if (tcgetpgrp(term.fd) < 0) return false;
             ripreso = 0;
-            kill(0, SIGTTOU);
-            lascia_passare();
+            fermati_con(SIGTTOU, 0);
             if (!ripreso) return false;  // never stopped, so never continued
         }
         return true;
@@ -284,8 +286,7 @@ private:
     // mode comes back on the next byte asked for, in the foreground.
     void fermati() {
         esci();
-        raise(SIGTSTP);
-        lascia_passare();
+        fermati_con(SIGTSTP, getpid());
     }
 
     sigset_t gestiti_;

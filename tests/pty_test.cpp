@@ -65,59 +65,121 @@ testing::AssertionResult stesse_impostazioni(const termios& prima, const termios
     return testing::AssertionSuccess();
 }
 
+// How a run starts: the terminal, the program's environment and command
+// line, and what the job-control shell does before the program runs.
+struct Avvio {
+    int colonne = 80;
+    int righe = 24;
+    std::string locale = "C";
+    std::vector<std::string> argv = {TELEQUIZ};
+    std::vector<std::string> ambiente;  // more variables, "NAME=value"
+    bool sfondo = false;                // started as a background job, as with `&`
+    bool con_risposte = false;          // standard input a pipe holding `risposte`
+    std::string risposte;
+    std::vector<int> ignorati;          // signals ignored at start, as nohup does
+    std::string battuto_prima;          // typed before the program starts
+};
+
+// What the harness asks of the shell once the program runs.
+constexpr char in_primo_piano_cmd = 'f';  // `fg`: the terminal to the job, then SIGCONT
+constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
+
 // The job-control shell's side, in the child of forkpty: waits for the go,
-// starts the program as a foreground job, and reports the program's pid and
-// then every change of its state (stopped, continued, ended) on `stati`.
-[[noreturn]] void shell(int via, int stati, const char* locale) {
+// starts the program as a job, reports the program's pid and then every
+// change of its state (stopped, continued, ended) on `stati`, and carries
+// out the harness's commands that come on `via`.
+[[noreturn]] void shell(int via, int stati, int ingresso, const Avvio& a) {
+    // Like a shell, it changes the terminal's foreground group while it is
+    // itself in the background.
+    signal(SIGTTOU, SIG_IGN);
     char go;
     if (read(via, &go, 1) != 1) _exit(1);
+
+    std::vector<std::string> amb = {"LC_ALL=" + a.locale, "TERM=xterm"};
+    amb.insert(amb.end(), a.ambiente.begin(), a.ambiente.end());
+    std::vector<char*> argv, envp;
+    for (const std::string& s : a.argv) argv.push_back(const_cast<char*>(s.c_str()));
+    for (const std::string& s : amb) envp.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
 
     pid_t job = fork();
     if (job < 0) _exit(1);
     if (job == 0) {
-        signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
         setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpid());
+        if (!a.sfondo) tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
+        for (int s : a.ignorati) signal(s, SIG_IGN);
+        if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
         rlimit nessuno{0, 0};
-        setrlimit(RLIMIT_CORE, &nessuno);  // no core file from the SIGQUIT case
-        std::string lc = std::string("LC_ALL=") + locale;
-        char* const argv[] = {const_cast<char*>(TELEQUIZ), nullptr};
-        char* const envp[] = {const_cast<char*>(lc.c_str()), const_cast<char*>("TERM=xterm"),
-                              nullptr};
-        execve(TELEQUIZ, argv, envp);
+        setrlimit(RLIMIT_CORE, &nessuno);  // no core files from the dumping signals
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    // Both sides set the group and the foreground, as shells do, so that
+    // neither waits on the other.
     setpgid(job, job);
+    if (!a.sfondo) tcsetpgrp(STDIN_FILENO, job);
+    if (ingresso >= 0) close(ingresso);
     if (write(stati, &job, sizeof job) != sizeof job) _exit(1);
     for (;;) {
+        pollfd p{via, POLLIN, 0};
+        if (poll(&p, 1, 5) > 0) {
+            char cmd;
+            if (read(via, &cmd, 1) != 1) {
+                via = -1;  // the harness is gone; the job still gets waited for
+            } else if (cmd == in_primo_piano_cmd) {
+                tcsetpgrp(STDIN_FILENO, job);
+                kill(-job, SIGCONT);
+            } else if (cmd == riprendi_terminale) {
+                tcsetpgrp(STDIN_FILENO, getpgrp());
+            }
+        }
         int st;
-        pid_t w = waitpid(job, &st, WUNTRACED | WCONTINUED);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) _exit(1);
+        pid_t w = waitpid(job, &st, WNOHANG | WUNTRACED | WCONTINUED);
+        if (w < 0 && errno != EINTR) _exit(1);
+        if (w != job) continue;
         if (write(stati, &st, sizeof st) != sizeof st) _exit(1);
         if (WIFEXITED(st) || WIFSIGNALED(st)) _exit(0);
     }
 }
 
-// One run of the program on a terminal of the given size and locale. Every
-// wait is bounded; whatever is still running at the end is killed.
+// One run of the program on a terminal. Every wait is bounded; whatever is
+// still running at the end is killed.
 class Partita {
 public:
-    Partita(int colonne, int righe, const char* locale) {
-        int via[2], stati[2];
+    Partita(int colonne, int righe, const char* locale)
+        : Partita([&] {
+              Avvio a;
+              a.colonne = colonne;
+              a.righe = righe;
+              a.locale = locale;
+              return a;
+          }()) {}
+
+    explicit Partita(const Avvio& a) {
+        int via[2], stati[2], ingresso[2] = {-1, -1};
         if (pipe2(via, O_CLOEXEC) != 0 || pipe2(stati, O_CLOEXEC) != 0) return;
+        if (a.con_risposte) {
+            if (pipe2(ingresso, O_CLOEXEC) != 0) return;
+            // Small enough for the pipe's buffer: written whole, then closed.
+            if (write(ingresso[1], a.risposte.data(), a.risposte.size()) !=
+                static_cast<ssize_t>(a.risposte.size()))
+                return;
+            close(ingresso[1]);
+        }
         winsize ws{};
-        ws.ws_col = static_cast<unsigned short>(colonne);
-        ws.ws_row = static_cast<unsigned short>(righe);
+        ws.ws_col = static_cast<unsigned short>(a.colonne);
+        ws.ws_row = static_cast<unsigned short>(a.righe);
         shell_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (shell_ == 0) {
             close(via[1]);
             close(stati[0]);
-            shell(via[0], stati[1], locale);
+            shell(via[0], stati[1], ingresso[0], a);
         }
         close(via[0]);
         close(stati[1]);
+        if (ingresso[0] >= 0) close(ingresso[0]);
         via_ = via[1];
         stati_fd_ = stati[0];
         if (shell_ < 0) return;
@@ -131,13 +193,14 @@ public:
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 7;
         if (tcsetattr(master_, TCSANOW, &t) != 0 || tcgetattr(master_, &prima_) != 0) return;
+        if (!a.battuto_prima.empty()) batti(a.battuto_prima);
         if (write(via_, "g", 1) != 1) return;
         attendi(attesa_ms, [&] { return job_ > 0; });
     }
 
     ~Partita() {
         if (job_ > 0 && !finito_) {
-            kill(job_, SIGKILL);
+            kill(-job_, SIGKILL);
             attendi(attesa_ms, [&] { return finito_; });
         }
         if (via_ >= 0) close(via_);  // a shell still waiting for the go gives up
@@ -169,11 +232,14 @@ public:
         ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
     }
 
+    // One of the shell's commands above.
+    void alla_shell(char cmd) { ASSERT_EQ(write(via_, &cmd, 1), 1); }
+
     // Waits for `testo` in the output after what earlier waits matched, and
     // moves past it.
-    bool aspetta(const std::string& testo) {
+    bool aspetta(const std::string& testo, int ms = attesa_ms) {
         size_t dove = std::string::npos;
-        attendi(attesa_ms, [&] { return (dove = uscita_.find(testo, letto_)) != std::string::npos; });
+        attendi(ms, [&] { return (dove = uscita_.find(testo, letto_)) != std::string::npos; });
         if (dove == std::string::npos) return false;
         letto_ = dove + testo.size();
         return true;
@@ -275,6 +341,7 @@ bool aspetta_blocco(Partita& p, int i) {
 struct Tasto {
     const char* nome;
     const char* byte;
+    const char* dopo = nullptr;  // the rest of the key, 100 ms later, as over a slow link
 };
 
 class PrimoTasto : public testing::TestWithParam<Tasto> {};
@@ -289,13 +356,16 @@ TEST_P(PrimoTasto, NotEchoedNotAReply) {
     ASSERT_TRUE(p.aspetta_modo_tasto());
     size_t da = p.uscita().size();
     p.batti(GetParam().byte);
+    if (GetParam().dopo) {
+        p.osserva(100);
+        p.batti(GetParam().dopo);
+    }
 
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     p.osserva(silenzio_ms);
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
         << "the key was echoed, or question 1 did not stay waiting";
-    termios t = p.impostazioni();
-    EXPECT_TRUE((t.c_lflag & ICANON) && (t.c_lflag & ECHO)) << "replies are not read as lines";
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "replies are not read as before";
 
     da = p.uscita().size();
     p.batti("1\n");
@@ -311,7 +381,17 @@ INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
                                          Tasto{"F5_csi", "\x1b[15~"},
                                          Tasto{"alt_x", "\x1bx"},
                                          Tasto{"bare_esc", "\x1b"},
-                                         Tasto{"utf8_e_grave", "\xC3\xA8"}),
+                                         Tasto{"ctrl_up_csi_params", "\x1b[1;5A"},
+                                         Tasto{"linux_console_F1", "\x1b[[A"},
+                                         Tasto{"rxvt_alt_up", "\x1b\x1b[A"},
+                                         Tasto{"meta_F5", "\x1b\x1b[15~"},
+                                         Tasto{"arrow_up_slow", "\x1b", "[A"},
+                                         Tasto{"F1_linux_console_slow", "\x1b[[", "A"},
+                                         Tasto{"ctrl_s", "\x13"},
+                                         Tasto{"ctrl_q", "\x11"},
+                                         Tasto{"ctrl_v", "\x16"},
+                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
+                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"}),
                          [](const testing::TestParamInfo<Tasto>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
@@ -348,7 +428,23 @@ INSTANTIATE_TEST_SUITE_P(Pty, Fine,
                          testing::Values(Segnale{"ctrl_c", "\x03", SIGINT},
                                          Segnale{"ctrl_backslash", "\x1c", SIGQUIT},
                                          Segnale{"kill_term", nullptr, SIGTERM},
-                                         Segnale{"kill_hup", nullptr, SIGHUP}),
+                                         Segnale{"kill_hup", nullptr, SIGHUP},
+                                         Segnale{"kill_usr1", nullptr, SIGUSR1},
+                                         Segnale{"kill_usr2", nullptr, SIGUSR2},
+                                         Segnale{"kill_alrm", nullptr, SIGALRM},
+                                         Segnale{"kill_vtalrm", nullptr, SIGVTALRM},
+                                         Segnale{"kill_prof", nullptr, SIGPROF},
+                                         Segnale{"kill_xcpu", nullptr, SIGXCPU},
+                                         Segnale{"kill_xfsz", nullptr, SIGXFSZ},
+                                         Segnale{"kill_abrt", nullptr, SIGABRT},
+                                         Segnale{"kill_trap", nullptr, SIGTRAP},
+                                         Segnale{"kill_sys", nullptr, SIGSYS},
+#ifdef __linux__
+                                         Segnale{"kill_io", nullptr, SIGIO},
+                                         Segnale{"kill_pwr", nullptr, SIGPWR},
+#endif
+                                         Segnale{"kill_rtmin", nullptr, SIGRTMIN},
+                                         Segnale{"kill_rtmax", nullptr, SIGRTMAX}),
                          [](const testing::TestParamInfo<Segnale>& i) { return std::string(i.param.nome); });
 
 struct Arresto {
@@ -396,6 +492,238 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
                          testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr}),
                          [](const testing::TestParamInfo<Arresto>& i) { return std::string(i.param.nome); });
+
+// ===========================================================================
+// Jobs: the background, stops, and signals meanwhile
+// ===========================================================================
+
+// The next state change that is not a resume: a SIGCONT sent with a signal
+// may be reported before the end it leads to.
+int fine_o_arresto(Partita& p, int ms = attesa_ms) {
+    int st;
+    do st = p.stato(ms);
+    while (st != -1 && WIFCONTINUED(st));
+    return st;
+}
+
+// `telequiz &`, then `fg`: in the background it stops before it touches the
+// terminal; in the foreground the first wait waits for a key, and the
+// replies are read with the settings from before, echoed and editable.
+TEST(Lavoro, StartedInTheBackgroundThenFg) {
+    Avvio a;
+    a.sfondo = true;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "settings changed from the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    p.batti("3\x7f" "1\n");  // a Backspace mends the reply
+    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+
+    p.batti("\x03");
+    st = fine_o_arresto(p);
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), SIGINT);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+enum class ComeFermo { ctrl_z, sigstop, sfondo };
+
+struct Uccisione {
+    const char* nome;
+    ComeFermo come;
+    int segnale;
+    // What lets a stopped process take the signal: SIGCONT right after it,
+    // as `kill` in bash and `timeout` send, or `fg` later, after a `kill`
+    // that sends none (dash's).
+    char poi;
+};
+constexpr char sigcont = 'c';
+
+class Fermo : public testing::TestWithParam<Uccisione> {};
+
+// Stopped (Ctrl-Z or SIGSTOP, then the shell takes the terminal back, or a
+// job stopped in the background), an ending signal ends the program once it
+// runs again, and the terminal settings stay those of whoever owns the
+// terminal.
+TEST_P(Fermo, AnEndingSignalEndsItWhileStopped) {
+    const Uccisione& u = GetParam();
+    Avvio a;
+    a.sfondo = u.come == ComeFermo::sfondo;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    if (u.come != ComeFermo::sfondo) {
+        ASSERT_TRUE(p.aspetta(prompt));
+        ASSERT_TRUE(p.aspetta_modo_tasto());
+        if (u.come == ComeFermo::ctrl_z) p.batti("\x1a");
+        else ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+    }
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop";
+    p.alla_shell(riprendi_terminale);
+    // The shell puts back its settings, as shells do after a stop.
+    ASSERT_TRUE(p.imposta(p.prima()));
+    p.osserva(50);
+
+    ASSERT_EQ(kill(p.pid(), u.segnale), 0);
+    if (u.poi == sigcont) {
+        ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+    } else {
+        p.osserva(50);
+        p.alla_shell(u.poi);
+    }
+    st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "the program did not end";
+    ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), u.segnale);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Fermo,
+                         testing::Values(Uccisione{"ctrl_z_term", ComeFermo::ctrl_z, SIGTERM, sigcont},
+                                         Uccisione{"ctrl_z_hup", ComeFermo::ctrl_z, SIGHUP, sigcont},
+                                         Uccisione{"ctrl_z_int", ComeFermo::ctrl_z, SIGINT, sigcont},
+                                         Uccisione{"ctrl_z_quit", ComeFermo::ctrl_z, SIGQUIT, sigcont},
+                                         Uccisione{"ctrl_z_term_then_fg", ComeFermo::ctrl_z, SIGTERM,
+                                                   in_primo_piano_cmd},
+                                         Uccisione{"sigstop_term", ComeFermo::sigstop, SIGTERM, sigcont},
+                                         Uccisione{"sigstop_hup_then_fg", ComeFermo::sigstop, SIGHUP,
+                                                   in_primo_piano_cmd},
+                                         Uccisione{"background_term", ComeFermo::sfondo, SIGTERM, sigcont},
+                                         Uccisione{"background_hup", ComeFermo::sfondo, SIGHUP, sigcont},
+                                         Uccisione{"background_int", ComeFermo::sfondo, SIGINT, sigcont},
+                                         Uccisione{"background_quit", ComeFermo::sfondo, SIGQUIT, sigcont},
+                                         Uccisione{"background_term_then_fg", ComeFermo::sfondo, SIGTERM,
+                                                   in_primo_piano_cmd}),
+                         [](const testing::TestParamInfo<Uccisione>& i) { return std::string(i.param.nome); });
+
+// `timeout 2 telequiz` in a script: timeout runs the program in a process
+// group of its own, in the background, so it stops at the first wait; the
+// SIGTERM and SIGCONT that timeout sends after 2 s end it, and timeout's
+// status 124 is the script's.
+TEST(Lavoro, TimeoutInAScriptEndsWith124) {
+    if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
+    Avvio a;
+    a.argv = {"/bin/dash", "-c", std::string("timeout 2 ") + TELEQUIZ};
+    a.ambiente = {"PATH=/usr/bin:/bin"};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = fine_o_arresto(p, 2000 + attesa_ms);
+    ASSERT_NE(st, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 124);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// Signals ignored when the program starts (nohup; `&` in a script) stay
+// ignored at a key wait; ending signals that are not still end it.
+TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
+    Avvio a;
+    a.ignorati = {SIGHUP, SIGINT, SIGQUIT};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    for (int s : a.ignorati) ASSERT_EQ(kill(p.pid(), s), 0);
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "died of an ignored signal";
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "the wait was left";
+
+    ASSERT_EQ(kill(p.pid(), SIGTERM), 0);
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), SIGTERM);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// ===========================================================================
+// Keys typed ahead, and replies from elsewhere
+// ===========================================================================
+
+std::string leggi_file(const std::string& nome) {
+    std::string s;
+    FILE* f = fopen(nome.c_str(), "rb");
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+const std::string tutte_giuste = std::string(TELEQUIZ_RISPOSTE) + "/tutte-giuste.txt";
+const std::string cento = "Hai totalizzato 100 punti su 100";
+
+// The start key, all 33 replies and the last key in one write, as a paste:
+// the replies are taken one line at a time, and the key after the last one
+// is left for the last wait.
+TEST(Anticipo, AWholeQuizInOneBurst) {
+    std::string risposte = leggi_file(tutte_giuste);
+    ASSERT_FALSE(risposte.empty()) << tutte_giuste;
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.batti("x" + risposte + " ");
+    int st = p.stato();
+    ASSERT_NE(st, -1) << "the last key did not end the run";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(p.aspetta(cento));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// A key typed before the program runs is the first wait's key.
+TEST(Anticipo, AKeyTypedBeforeTheStart) {
+    Avvio a;
+    a.battuto_prima = "x";
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the early key did not end the first wait";
+    p.batti("1\n");
+    EXPECT_TRUE(p.aspetta(blocco_ascii(2)));
+}
+
+// Replies piped in while the player sits at the terminal: the key waits
+// read the terminal, never standard input, and the last one still waits
+// once standard input has ended.
+TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
+    Avvio a;
+    a.con_risposte = true;
+    a.risposte = leggi_file(tutte_giuste);
+    ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait did not wait";
+
+    p.batti("x");
+    ASSERT_TRUE(p.aspetta(cento));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
+    p.batti("x");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
 
 // ===========================================================================
 // A whole quiz and the result box
@@ -454,69 +782,85 @@ std::vector<std::string> schermo(const std::string& byte, int colonne, int righe
     return righe_testo;
 }
 
+// The nine characters as a terminal of each character set receives them:
+// UTF-8; Latin-1, which has è and ù but no box lines, so these become
+// one-column ASCII stand-ins.
+struct Caratteri {
+    bool utf8;
+    std::string angoli[4];  // top left, top right, bottom left, bottom right
+    std::string orizzontale, verticale, e_grave, u_grave;
+};
+const Caratteri in_utf8 = {true, {"╔", "╗", "╚", "╝"}, "═", "║", "è", "ù"};
+const Caratteri in_latin1 = {false, {"+", "+", "+", "+"}, "=", "|", "\xE8", "\xF9"};
+
 struct Terminale {
     const char* nome;
     int colonne;
     int righe;
     const char* locale;
+    const Caratteri* caratteri;
+    const char* primo_tasto;  // typed in one write with the first reply
 };
 
 class Risultato : public testing::TestWithParam<Terminale> {};
 
-// A whole quiz: 21 right and 12 wrong replies, the last line "1 3" holding a
-// reply typed ahead. The result box stands as a box on the screen, the typed
-// ahead text does not end the last key wait, a new key does, with status 0
-// and the terminal as before.
+// A whole quiz: the start key typed together with the first reply, then 21
+// right and 12 wrong replies in all, the last line "1 3" holding a reply
+// typed ahead. The result box stands as a box on the screen, each row ending
+// with a line end on a terminal of 80 columns or more, the typed-ahead text
+// does not end the last key wait, a new key does, with status 0 and the
+// terminal as before.
 TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     const Terminale& term = GetParam();
-    const bool utf8 = std::string(term.locale) == "C.UTF-8";
+    const Caratteri& c = *term.caratteri;
     Partita p(term.colonne, term.righe, term.locale);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
-    p.batti("x");
 
     ASSERT_NE(domanda(numero_domande).giusta, 1) << "the last reply, 1, is meant to be wrong";
     for (int i = 1; i <= numero_domande; ++i) {
-        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
         int giusta = domanda(i).giusta;
-        if (i == numero_domande) p.batti("1 3\n");
-        else p.batti(std::to_string(i <= 21 ? giusta : giusta % 3 + 1) + "\n");
+        std::string riga = i == numero_domande ? "1 3\n" : std::to_string(i <= 21 ? giusta : giusta % 3 + 1) + "\n";
+        if (i == 1) {
+            // A key and a reply typed in one go: the key is one character
+            // of the terminal's set, and takes nothing of the reply.
+            p.batti(term.primo_tasto + riga);
+            ASSERT_TRUE(aspetta_blocco(p, 1));
+            continue;
+        }
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        p.batti(riga);
     }
 
-    // The box characters as this locale's terminal receives them.
-    auto g = [&](const char* cp850, const char* u8) { return std::string(utf8 ? u8 : cp850); };
     auto ripeti = [](const std::string& s, int n) {
         std::string t;
         for (int i = 0; i < n; ++i) t += s;
         return t;
     };
-    const std::string lato = g("\xBA", "║");
+    const std::string& lato = c.verticale;
     const std::string uno = " Non c'", due = " male, anche se potresti impegnarti di pi";
     const std::vector<std::string> box = {
-        g("\xC9", "╔") + ripeti(g("\xCD", "═"), 78) + g("\xBB", "╗"),
+        c.angoli[0] + ripeti(c.orizzontale, 78) + c.angoli[1],
         lato + std::string(78, ' ') + lato,
         lato + " Hai totalizzato 64 punti su 100" + std::string(46, ' ') + lato,
         lato + std::string(78, ' ') + lato,
-        lato + uno + g("\x8A", "è") + due + g("\x97", "ù") + "!" +
-            std::string(78 - uno.size() - due.size() - 3, ' ') + lato,
+        lato + uno + c.e_grave + due + c.u_grave + "!" + std::string(78 - uno.size() - due.size() - 3, ' ') +
+            lato,
         lato + std::string(78, ' ') + lato,
-        g("\xC8", "╚") + ripeti(g("\xCD", "═"), 78) + g("\xBC", "╝"),
+        c.angoli[2] + ripeti(c.orizzontale, 78) + c.angoli[3],
     };
 
-    ASSERT_TRUE(p.aspetta(box.back() + ripeti("\r\n", 16))) << "no result box";
+    ASSERT_TRUE(p.aspetta(box.back() + ripeti("\r\n", 17))) << "no result box";
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
     p.osserva(silenzio_ms);
     EXPECT_EQ(p.stato(0), -1) << "the typed-ahead \" 3\" ended the last key wait";
 
-    // On a terminal wider than 80 columns a line end follows each row; on
-    // one exactly 80 wide the rows are written back to back.
-    const std::string tra = term.colonne > 80 ? "\r\n" : "";
     std::string scritto;
-    for (const std::string& riga : box) scritto += (scritto.empty() ? "" : tra) + riga;
-    EXPECT_NE(p.uscita().find(scritto), std::string::npos) << "the box's bytes";
+    for (const std::string& riga : box) scritto += (scritto.empty() ? "" : "\r\n") + riga;
+    EXPECT_NE(p.uscita().find(scritto), std::string::npos) << "the box's bytes, a line end after each row";
 
-    std::vector<std::string> righe = schermo(p.uscita(), term.colonne, term.righe, utf8);
+    std::vector<std::string> righe = schermo(p.uscita(), term.colonne, term.righe, c.utf8);
     size_t k = 0;
     while (k < righe.size() && righe[k].compare(0, box[0].size(), box[0]) != 0) ++k;
     ASSERT_LE(k + box.size(), righe.size()) << "no top row of the box on the screen";
@@ -530,11 +874,14 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
+// The C locale on a terminal is taken for UTF-8, as terminals today are.
+// The Latin-1 locale need not be installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
-                         testing::Values(Terminale{"80x24_C", 80, 24, "C"},
-                                         Terminale{"80x24_UTF8", 80, 24, "C.UTF-8"},
-                                         Terminale{"120x40_C", 120, 40, "C"},
-                                         Terminale{"120x40_UTF8", 120, 40, "C.UTF-8"}),
+                         testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
+                                         Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
+                                         Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
+                                         Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
+                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"}),
                          [](const testing::TestParamInfo<Terminale>& i) { return std::string(i.param.nome); });
 
 }  // namespace
