@@ -12,9 +12,10 @@
 //   key-wait mode --a key--------------> normal mode (esci) --> closed
 //   key-wait mode --Ctrl-Z-------------> normal mode, stopped (fermati); on
 //                                        SIGCONT, entra again
-//   key-wait mode --SIGSTOP, SIGCONT---> entra again: whoever took over
-//                                        meanwhile may have put other
-//                                        settings in place
+//   key-wait mode --SIGSTOP, SIGCONT---> normal mode if the terminal is
+//                                        ours, then entra again: whoever
+//                                        took over meanwhile may have put
+//                                        other settings in place
 //   key-wait mode --ending signal------> normal mode if the terminal is ours,
 //                                        then death by that signal
 //   any other state --ending signal----> death by it, the default action
@@ -197,7 +198,11 @@ public:
                 fermati();
             }
             if (ripreso || !term.in_modo_tasto) {
+                // Continued after a stop that was not ours (SIGSTOP), maybe
+                // in the background: out of key-wait mode as far as the
+                // terminal is ours, then in again from the start.
                 ripreso = 0;
+                esci();
                 if (!entra()) return sorgente_chiusa;
             }
             fd_set pronti;
