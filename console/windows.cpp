@@ -86,10 +86,12 @@ void attendi_tasto() {
     // _getch gives EOF when the console cannot be read after all: nothing
     // more to wait for then.
     int c = _getch();
-    // An arrow or function key comes as 0 or 0xE0 and then its own code;
-    // the second call takes that code, which the runtime already holds, so
-    // that it is not taken as the key of the next wait.
-    if (c == 0 || c == 0xE0) _getch();
+    // An arrow or function key comes as 0 or 0xE0 and then its own code,
+    // which the runtime already holds (so _kbhit reports it): take it, or
+    // it would be the key of the next wait. But 0xE0 is also a character
+    // (Ó in code page 850, α in 437), whose key has no second code: then
+    // nothing is held, and reading on would eat the player's next key.
+    if ((c == 0 || c == 0xE0) && _kbhit()) _getch();
 }
 
 }  // namespace console
