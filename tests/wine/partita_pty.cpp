@@ -63,8 +63,12 @@ struct Tasto {
 };
 
 // Wine gives the arrows, Home, End, Ins, Del, PgUp and PgDn to _getch as
-// 0xE0 and a second code. α is 0xE0 in the console's input code page 437,
-// a character that is a key of its own.
+// 0xE0 and a second code, the second one already held. α is 0xE0 in the
+// console's input code page 437, a character that is a key of its own; but
+// Wine's _getch returns a character's byte sign-extended, so α comes as -32
+// and never as the 0xE0 of an extended key: under Wine it shows that a
+// character beyond ASCII is one key, not how a real console's 0xE0 is read.
+// (Ó is not in code page 437: Wine gives it as O.)
 const Tasto tasti[] = {
     {"freccia-su", "\x1b[A"},    {"freccia-giu", "\x1b[B"}, {"inizio", "\x1b[H"},
     {"fine", "\x1b[F"},          {"canc", "\x1b[3~"},       {"pagina-giu", "\x1b[6~"},
