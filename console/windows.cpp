@@ -40,7 +40,10 @@ void prepara_uscita() {}
 // The nine bytes are those of the OEM code pages 850 and 437 that consoles
 // show by default. A console set to code page 65001 shows UTF-8 instead. Text
 // that goes to a file or a pipe keeps the bytes, whatever the console is.
-bool uscita_utf8() { return console_uscita() != nullptr && GetConsoleOutputCP() == CP_UTF8; }
+Codifica codifica_uscita() {
+    if (console_uscita() != nullptr && GetConsoleOutputCP() == CP_UTF8) return codifica_utf8();
+    return codifica_cp850();
+}
 
 // ===========================================================================
 // Width
@@ -56,6 +59,20 @@ int larghezza() {
     if (h == nullptr || !GetConsoleScreenBufferInfo(h, &info)) return 0;
     return info.dwSize.X;
 }
+
+// The console moves the cursor to the next row as soon as a character fills
+// the last column, so a line end after the 80th character of an 80-column
+// console would add a blank row: the filter ends those lines itself only on
+// wider consoles.
+const int a_capo_da = 81;
+
+// ===========================================================================
+// Replies
+// ===========================================================================
+
+// The console's line input hands over one line at a time and keeps what was
+// typed after it for _getch, so standard input's own buffer serves.
+std::streambuf* buffer_risposte() { return nullptr; }
 
 // ===========================================================================
 // Key wait
@@ -78,7 +95,9 @@ bool tastiera() {
 
 }  // namespace
 
-void attendi_tasto() {
+// The console's keys come as code-page bytes, not UTF-8, so `utf8` is not
+// needed here.
+void attendi_tasto(bool /*utf8*/) {
     // No console (a program started detached or as a service, or under Wine
     // with no terminal): no key to wait for, so the wait ends at once
     // instead of hanging the run.
@@ -86,10 +105,12 @@ void attendi_tasto() {
     // _getch gives EOF when the console cannot be read after all: nothing
     // more to wait for then.
     int c = _getch();
-    // An arrow or function key comes as 0 or 0xE0 and then its own code;
-    // the second call takes that code, which the runtime already holds, so
-    // that it is not taken as the key of the next wait.
-    if (c == 0 || c == 0xE0) _getch();
+    // An arrow or function key comes as 0 or 0xE0 and then its own code,
+    // which the runtime already holds (so _kbhit reports it): take it, or
+    // it would be the key of the next wait. But 0xE0 is also a character
+    // (Ó in code page 850, α in 437), whose key has no second code: then
+    // nothing is held, and reading on would eat the player's next key.
+    if ((c == 0 || c == 0xE0) && _kbhit()) _getch();
 }
 
 }  // namespace console

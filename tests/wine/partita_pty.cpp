@@ -1,0 +1,494 @@
+// The Windows program under Wine in a pseudo-terminal, played as a player
+// would: a start key, one reply a question, the result box read off the
+// screen, a last key, exit status 0.
+//
+//   partita_pty WINE EXE START LAST REPLIES SCORE
+//
+// START and LAST name keys of the table below; REPLIES is a reply script
+// with one reply a line, typed line by line as each question is shown;
+// SCORE is the score that script gives, from the hand-written table of
+// tests/risposte. Exit status 0 when the run went as it should; otherwise a
+// message and the screen as this program saw it, on standard error.
+//
+// What Wine does in a terminal, and what this program relies on:
+// - A console program gets a console whose keyboard is the terminal; Wine
+//   takes the terminal out of canonical mode once it reads it, and keys
+//   typed before that are echoed by the terminal and lost to the program.
+// - The console's size is the terminal's at start; a later resize is
+//   ignored, so the size is set before the program runs.
+// - The C runtime sends each output byte on as if it were Latin-1, so the
+//   code-page-850 bytes come as one UTF-8 code point each, U+0080 to U+00FF.
+// - The console draws one character a write between ESC [ ?25l and
+//   ESC [ ?25h, a blank with nothing after it as ESC [ K ESC [ 1 C, line
+//   ends as CR CR LF.
+// The screen model below knows those and nothing else: any other control or
+// sequence fails the run, so that a change in what reaches the terminal is
+// seen rather than read past.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <pty.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orologio = std::chrono::steady_clock;
+
+constexpr int colonne = 80;
+constexpr int righe = 25;
+constexpr int avvio_ms = 60000;   // Wine's start, the first time the longest wait
+constexpr int attesa_ms = 15000;  // any other expected output
+constexpr int silenzio_ms = 1500; // how long "the program still waits" is watched
+
+// ===========================================================================
+// Keys, as the terminal sends them
+// ===========================================================================
+
+struct Tasto {
+    const char* nome;
+    const char* byte;
+};
+
+// Wine gives the arrows, Home, End, Ins, Del, PgUp and PgDn to _getch as
+// 0xE0 and a second code, the second one already held. α is 0xE0 in the
+// console's input code page 437, a character that is a key of its own; but
+// Wine's _getch returns a character's byte sign-extended, so α comes as -32
+// and never as the 0xE0 of an extended key: under Wine it shows that a
+// character beyond ASCII is one key, not how a real console's 0xE0 is read.
+// (Ó is not in code page 437: Wine gives it as O.)
+const Tasto tasti[] = {
+    {"freccia-su", "\x1b[A"},    {"freccia-giu", "\x1b[B"}, {"inizio", "\x1b[H"},
+    {"fine", "\x1b[F"},          {"canc", "\x1b[3~"},       {"pagina-giu", "\x1b[6~"},
+    {"alfa", "\xce\xb1"},        {"spazio", " "},           {"x", "x"},
+};
+
+const char* tasto(const std::string& nome) {
+    for (const Tasto& t : tasti) {
+        if (nome == t.nome) return t.byte;
+    }
+    return nullptr;
+}
+
+// ===========================================================================
+// The screen
+// ===========================================================================
+
+// Code page 850 bytes, as the result box holds them.
+constexpr char doppia_orizzontale = '\xCD';  // ═
+constexpr char doppia_verticale = '\xBA';    // ║
+constexpr char angolo_alto_sinistra = '\xC9';   // ╔
+constexpr char angolo_alto_destra = '\xBB';     // ╗
+constexpr char angolo_basso_sinistra = '\xC8';  // ╚
+constexpr char angolo_basso_destra = '\xBC';    // ╝
+
+// A code-page-850 byte as UTF-8, for the reports: the characters the quiz
+// writes, and \xNN for any other byte above 0x7F.
+std::string leggibile(unsigned char c) {
+    switch (c) {
+        case 0x85: return "à";
+        case 0x8A: return "è";
+        case 0x97: return "ù";
+        case 0xCD: return "═";
+        case 0xBA: return "║";
+        case 0xC9: return "╔";
+        case 0xBB: return "╗";
+        case 0xC8: return "╚";
+        case 0xBC: return "╝";
+        case 0xE0: return "Ó";
+        default: break;
+    }
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    char t[8];
+    std::snprintf(t, sizeof t, "\\x%02X", c);
+    return t;
+}
+
+std::string leggibile(const std::string& s) {
+    std::string t;
+    for (char c : s) t += leggibile(static_cast<unsigned char>(c));
+    return t;
+}
+
+// The terminal as Wine draws on it: cells of code-page-850 bytes, the
+// cursor, and the text in the order written (line ends as '\n', CR left
+// out, cursor moves forward as blanks), which is what the waits look at.
+// A character in the last column leaves the cursor there with a wrap
+// pending, as xterm does; the next character wraps first.
+class Schermo {
+public:
+    Schermo() : celle_(righe, std::string(colonne, ' ')) {}
+
+    // Takes the bytes that came from the terminal; false, with errore()
+    // saying why, at anything the model does not know.
+    bool scrivi(const std::string& byte) {
+        for (char ch : byte) {
+            if (!errore_.empty()) return false;
+            unsigned char c = static_cast<unsigned char>(ch);
+            ++letti_;
+            if (resto_utf8_ > 0) {
+                if ((c & 0xC0) != 0x80) return sbaglia("broken UTF-8 sequence");
+                punto_ = (punto_ << 6) | (c & 0x3F);
+                if (--resto_utf8_ == 0) carattere_utf8();
+            } else if (!sequenza_.empty()) {
+                sequenza(c);
+            } else if (c >= 0x80) {
+                if (c < 0xC2 || c > 0xDF) return sbaglia("a byte that is not a two-byte UTF-8 lead");
+                punto_ = c & 0x1F;
+                resto_utf8_ = 1;
+            } else {
+                controllo_o_testo(c);
+            }
+        }
+        return errore_.empty();
+    }
+
+    const std::string& errore() const { return errore_; }
+    const std::string& testo() const { return testo_; }
+    const std::vector<std::string>& celle() const { return celle_; }
+
+    // The screen row by row, readable, with the cursor's place.
+    std::string mostra() const {
+        std::string t;
+        for (int y = 0; y < righe; ++y) {
+            std::string r = leggibile(celle_[static_cast<size_t>(y)]);
+            t += (y == y_ ? "> |" : "  |") + r + "|\n";
+        }
+        return t + "cursor at row " + std::to_string(y_ + 1) + ", column " + std::to_string(x_ + 1) +
+               "; " + std::to_string(letti_) + " bytes read\n";
+    }
+
+private:
+    bool sbaglia(const std::string& perche) {
+        errore_ = perche + " at byte " + std::to_string(letti_);
+        return false;
+    }
+
+    void controllo_o_testo(unsigned char c) {
+        switch (c) {
+            case '\x1b': sequenza_ = "\x1b"; return;
+            case '\r': x_ = 0; a_capo_ = false; return;
+            case '\n': scendi(); a_capo_ = false; testo_ += '\n'; return;
+            case '\b':
+                if (x_ > 0 && !a_capo_) --x_;
+                a_capo_ = false;
+                testo_ += '\b';
+                return;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            sbaglia("control byte " + std::to_string(c));
+            return;
+        }
+        metti(static_cast<char>(c));
+    }
+
+    // Each code point stands for the byte of the same value (Wine's
+    // Latin-1 reading of the program's bytes).
+    void carattere_utf8() {
+        if (punto_ < 0x80 || punto_ > 0xFF) {
+            sbaglia("code point " + std::to_string(punto_) + " outside U+0080..U+00FF");
+            return;
+        }
+        metti(static_cast<char>(punto_));
+    }
+
+    void metti(char c) {
+        if (a_capo_) {
+            x_ = 0;
+            scendi();
+            a_capo_ = false;
+        }
+        celle_[static_cast<size_t>(y_)][static_cast<size_t>(x_)] = c;
+        testo_ += c;
+        if (x_ == colonne - 1) a_capo_ = true;
+        else ++x_;
+    }
+
+    void scendi() {
+        if (++y_ == righe) {
+            celle_.erase(celle_.begin());
+            celle_.emplace_back(colonne, ' ');
+            y_ = righe - 1;
+        }
+    }
+
+    // ESC [ parameters final: only those Wine was seen to send.
+    void sequenza(unsigned char c) {
+        sequenza_ += static_cast<char>(c);
+        if (sequenza_.size() == 2) {
+            if (c != '[') sbaglia("ESC followed by " + std::to_string(c));
+            return;
+        }
+        if (c < 0x40 || c > 0x7E) {
+            if (sequenza_.size() > 16) sbaglia("overlong escape sequence");
+            return;
+        }
+        std::string s = sequenza_.substr(2);
+        sequenza_.clear();
+        if (s == "?25l") {
+            if (nascosto_) sbaglia("ESC [ ?25l twice");
+            nascosto_ = true;
+        } else if (s == "?25h") {
+            if (!nascosto_) sbaglia("ESC [ ?25h without ESC [ ?25l");
+            nascosto_ = false;
+        } else if (s == "K" || s == "0K") {
+            for (int x = x_; x < colonne; ++x) celle_[static_cast<size_t>(y_)][static_cast<size_t>(x)] = ' ';
+            a_capo_ = false;
+        } else if (s.size() >= 2 && s.back() == 'C' &&
+                   s.find_first_not_of("0123456789") == s.size() - 1) {
+            int n = std::atoi(s.c_str());
+            if (n == 0) n = 1;
+            for (int i = 0; i < n && x_ < colonne - 1; ++i) {
+                ++x_;
+                testo_ += ' ';
+            }
+            a_capo_ = false;
+        } else {
+            sbaglia("unknown sequence ESC [ " + s);
+        }
+    }
+
+    std::vector<std::string> celle_;
+    int y_ = 0, x_ = 0;
+    bool a_capo_ = false;
+    bool nascosto_ = false;
+    std::string sequenza_;
+    unsigned punto_ = 0;
+    int resto_utf8_ = 0;
+    std::string testo_;
+    std::string errore_;
+    long letti_ = 0;
+};
+
+// ===========================================================================
+// The program in a pseudo-terminal
+// ===========================================================================
+
+class Partita {
+public:
+    // Starts `exe` under `wine` on an 80x25 terminal of its own.
+    Partita(const char* wine, const char* exe) {
+        winsize ws{};
+        ws.ws_col = colonne;
+        ws.ws_row = righe;
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            setenv("TERM", "xterm", 1);
+            execl(wine, wine, exe, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~Partita() {
+        if (pid_ > 0 && !finito_) {
+            // The whole process group: the program and the console Wine
+            // started for it.
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    Partita(const Partita&) = delete;
+    Partita& operator=(const Partita&) = delete;
+
+    bool avviata() const { return pid_ > 0; }
+    bool finito() const { return finito_; }
+    int stato() const { return stato_; }
+    const Schermo& schermo() const { return schermo_; }
+
+    // Types `byte` in one write, as a terminal sends one key.
+    bool batti(const std::string& byte) {
+        return write(master_, byte.data(), byte.size()) == static_cast<ssize_t>(byte.size());
+    }
+
+    // The terminal is out of canonical mode: Wine's console reads it.
+    bool tastiera_pronta() const {
+        termios t;
+        return tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
+    }
+
+    // Reads output and watches for the end until `fatto` holds, ms pass, or
+    // the output breaks the model; says whether `fatto` held.
+    bool attendi(int ms, const std::function<bool()>& fatto) {
+        auto fine = orologio::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (!schermo_.errore().empty()) return false;
+            if (fatto()) return true;
+            auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fine - orologio::now());
+            if (resta.count() <= 0) return false;
+            pollfd p{aperto_ ? master_ : -1, POLLIN, 0};
+            int n = poll(&p, 1, static_cast<int>(std::min<long long>(resta.count(), 20)));
+            if (n < 0 && errno != EINTR) return fatto();
+            if (n > 0 && p.revents) {
+                char buf[4096];
+                ssize_t k = read(master_, buf, sizeof buf);
+                if (k > 0) schermo_.scrivi(std::string(buf, static_cast<size_t>(k)));
+                else if (k == 0 || errno != EINTR) aperto_ = false;  // EIO: the terminal is closed
+            }
+            if (!finito_) {
+                int st;
+                if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                    finito_ = true;
+                    stato_ = st;
+                }
+            }
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool aperto_ = true;
+    bool finito_ = false;
+    int stato_ = 0;
+    Schermo schermo_;
+};
+
+// ===========================================================================
+// What the screen must show
+// ===========================================================================
+
+// The verdict of each score band, written out here by hand.
+std::string verdetto(int punti) {
+    if (punti <= 19) return " Che figura... proprio non ci siamo!";
+    if (punti <= 39) return " Se non le hai saltate tutte fai abbastanza pena!";
+    if (punti <= 59) return " Insomma... poteva andare meglio...";
+    if (punti <= 79) return " Non c'\x8A male, anche se potresti impegnarti di pi\x97!";
+    if (punti <= 99) return " Complimenti, hai fatto un buon punteggio!";
+    return " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!";
+}
+
+// The seven rows of the result box for `punti`, in code-page-850 bytes.
+std::vector<std::string> scatola(int punti) {
+    auto riga = [](std::string dentro) {
+        dentro.resize(78, ' ');
+        return doppia_verticale + dentro + doppia_verticale;
+    };
+    const std::string linea(78, doppia_orizzontale);
+    return {
+        angolo_alto_sinistra + linea + angolo_alto_destra,
+        riga(""),
+        riga(" Hai totalizzato " + std::to_string(punti) + " punti su 100"),
+        riga(""),
+        riga(verdetto(punti)),
+        riga(""),
+        angolo_basso_sinistra + linea + angolo_basso_destra,
+    };
+}
+
+// Where the box stands on the screen: the row of its top, or -1.
+int trova_scatola(const std::vector<std::string>& celle, const std::vector<std::string>& box) {
+    for (size_t y = 0; y + box.size() <= celle.size(); ++y) {
+        bool tutte = true;
+        for (size_t j = 0; j < box.size() && tutte; ++j) tutte = celle[y + j] == box[j];
+        if (tutte) return static_cast<int>(y);
+    }
+    return -1;
+}
+
+// Question blocks shown whole so far: lines that begin with "3) " and have
+// their line end.
+int blocchi(const std::string& testo) {
+    int n = 0;
+    for (size_t p = testo.find("3) "); p != std::string::npos; p = testo.find("3) ", p + 1)) {
+        if ((p == 0 || testo[p - 1] == '\n') && testo.find('\n', p) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+const std::string prompt = "(batti un tasto per iniziare)\n";
+
+int fallisce(const Partita& p, const std::string& perche) {
+    std::cerr << "FAIL: " << perche << "\n";
+    if (!p.schermo().errore().empty()) std::cerr << "screen model: " << p.schermo().errore() << "\n";
+    if (p.finito()) {
+        int st = p.stato();
+        if (WIFEXITED(st)) std::cerr << "the program ended with status " << WEXITSTATUS(st) << "\n";
+        else if (WIFSIGNALED(st)) std::cerr << "the program died of signal " << WTERMSIG(st) << "\n";
+    } else {
+        std::cerr << "the program is still running\n";
+    }
+    std::cerr << "the screen:\n" << p.schermo().mostra();
+    const std::string& t = p.schermo().testo();
+    std::cerr << "the last text written:\n" << leggibile(t.substr(t.size() > 600 ? t.size() - 600 : 0)) << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE\n";
+        return 2;
+    }
+    const char* inizio = tasto(argv[3]);
+    const char* ultimo = tasto(argv[4]);
+    if (!inizio || !ultimo) {
+        std::cerr << "partita_pty: no such key: " << (inizio ? argv[4] : argv[3]) << "\n";
+        return 2;
+    }
+    std::ifstream f(argv[5]);
+    std::vector<std::string> risposte;
+    for (std::string r; std::getline(f, r);) risposte.push_back(r);
+    if (!f.eof() || risposte.empty()) {
+        std::cerr << "partita_pty: cannot read the replies in " << argv[5] << "\n";
+        return 2;
+    }
+    const int punti = std::atoi(argv[6]);
+    const std::vector<std::string> box = scatola(punti);
+
+    Partita p(argv[1], argv[2]);
+    if (!p.avviata()) {
+        std::cerr << "partita_pty: forkpty: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    const Schermo& s = p.schermo();
+
+    // Nothing is typed before the prompt is drawn and Wine reads the terminal.
+    if (!p.attendi(avvio_ms, [&] { return s.testo().find(prompt) != std::string::npos; }))
+        return fallisce(p, "no start prompt");
+    if (!p.attendi(attesa_ms, [&] { return p.tastiera_pronta(); }))
+        return fallisce(p, "the terminal stayed in canonical mode");
+
+    // The start key alone shows question 1: no second key is waited for.
+    p.batti(inizio);
+    for (size_t i = 1; i <= risposte.size(); ++i) {
+        if (!p.attendi(attesa_ms, [&] { return blocchi(s.testo()) >= static_cast<int>(i); }))
+            return fallisce(p, "question " + std::to_string(i) + " was not shown");
+        if (blocchi(s.testo()) != static_cast<int>(i))
+            return fallisce(p, "more question blocks than replies typed");
+        p.batti(risposte[i - 1] + "\r");
+    }
+
+    if (!p.attendi(attesa_ms, [&] { return trova_scatola(s.celle(), box) >= 0; }))
+        return fallisce(p, "no result box for " + std::to_string(punti) + " points");
+    // The last key wait waits: nothing of the start key is left for it.
+    p.attendi(silenzio_ms, [] { return false; });
+    if (p.finito()) return fallisce(p, "the program ended without a last key");
+    if (blocchi(s.testo()) != static_cast<int>(risposte.size()))
+        return fallisce(p, "more question blocks than replies typed");
+
+    p.batti(ultimo);
+    if (!p.attendi(attesa_ms, [&] { return p.finito(); })) return fallisce(p, "the last key did not end the run");
+    if (!WIFEXITED(p.stato()) || WEXITSTATUS(p.stato()) != 0) return fallisce(p, "exit status is not 0");
+    // What came after the box (its 16 line ends, the console's last
+    // output) leaves it in place.
+    p.attendi(silenzio_ms, [] { return false; });
+    if (!s.errore().empty()) return fallisce(p, "output after the end");
+    if (trova_scatola(s.celle(), box) < 0) return fallisce(p, "the box is gone from the screen at the end");
+    return 0;
+}
