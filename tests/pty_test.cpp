@@ -424,27 +424,32 @@ TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pty, Fine,
-                         testing::Values(Segnale{"ctrl_c", "\x03", SIGINT},
-                                         Segnale{"ctrl_backslash", "\x1c", SIGQUIT},
-                                         Segnale{"kill_term", nullptr, SIGTERM},
-                                         Segnale{"kill_hup", nullptr, SIGHUP},
-                                         Segnale{"kill_usr1", nullptr, SIGUSR1},
-                                         Segnale{"kill_usr2", nullptr, SIGUSR2},
-                                         Segnale{"kill_alrm", nullptr, SIGALRM},
-                                         Segnale{"kill_vtalrm", nullptr, SIGVTALRM},
-                                         Segnale{"kill_prof", nullptr, SIGPROF},
-                                         Segnale{"kill_xcpu", nullptr, SIGXCPU},
-                                         Segnale{"kill_xfsz", nullptr, SIGXFSZ},
-                                         Segnale{"kill_abrt", nullptr, SIGABRT},
-                                         Segnale{"kill_trap", nullptr, SIGTRAP},
-                                         Segnale{"kill_sys", nullptr, SIGSYS},
+// A list of its own: a preprocessor line inside the arguments of a macro is
+// not portable, and GCC and clang say so.
+const Segnale segnali_di_fine[] = {
+    {"ctrl_c", "\x03", SIGINT},
+    {"ctrl_backslash", "\x1c", SIGQUIT},
+    {"kill_term", nullptr, SIGTERM},
+    {"kill_hup", nullptr, SIGHUP},
+    {"kill_usr1", nullptr, SIGUSR1},
+    {"kill_usr2", nullptr, SIGUSR2},
+    {"kill_alrm", nullptr, SIGALRM},
+    {"kill_vtalrm", nullptr, SIGVTALRM},
+    {"kill_prof", nullptr, SIGPROF},
+    {"kill_xcpu", nullptr, SIGXCPU},
+    {"kill_xfsz", nullptr, SIGXFSZ},
+    {"kill_abrt", nullptr, SIGABRT},
+    {"kill_trap", nullptr, SIGTRAP},
+    {"kill_sys", nullptr, SIGSYS},
 #ifdef __linux__
-                                         Segnale{"kill_io", nullptr, SIGIO},
-                                         Segnale{"kill_pwr", nullptr, SIGPWR},
+    {"kill_io", nullptr, SIGIO},
+    {"kill_pwr", nullptr, SIGPWR},
 #endif
-                                         Segnale{"kill_rtmin", nullptr, SIGRTMIN},
-                                         Segnale{"kill_rtmax", nullptr, SIGRTMAX}),
+    {"kill_rtmin", nullptr, SIGRTMIN},
+    {"kill_rtmax", nullptr, SIGRTMAX},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine),
                          [](const testing::TestParamInfo<Segnale>& i) { return std::string(i.param.nome); });
 
 struct Arresto {
