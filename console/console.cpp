@@ -17,10 +17,15 @@ const Codifica& decidi_codifica() {
     return codifica;
 }
 
+std::streambuf* destinazione() {
+    std::streambuf* b = buffer_uscita();
+    return b ? b : std::cout.rdbuf();
+}
+
 }  // namespace
 
 Flussi::Flussi()
-    : filtro_(std::cout.rdbuf(), decidi_codifica(), larghezza, a_capo_da),
+    : filtro_(destinazione(), decidi_codifica(), larghezza, a_capo_da),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     prepara_uscita();

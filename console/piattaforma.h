@@ -25,6 +25,10 @@ int larghezza();
 // 80th character itself, where the console the box was drawn for wraps.
 extern const int a_capo_da;
 
+// The stream buffer that the filtered output is written to, or nullptr where
+// standard output's own serves.
+std::streambuf* buffer_uscita();
+
 // The stream buffer that replies are read through, or nullptr where the
 // standard input's own serves.
 std::streambuf* buffer_risposte();

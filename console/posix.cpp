@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <streambuf>
 #include <string>
 
 #include "console/piattaforma.h"
@@ -98,6 +99,49 @@ int larghezza() {
 // an 80-column terminal, and keeps the rows apart when the window is widened
 // later or the text is copied.
 const int a_capo_da = 80;
+
+// ===========================================================================
+// Output
+// ===========================================================================
+
+namespace {
+
+// Standard output straight to its descriptor. The output filter already
+// gathers text and hands it over when the program flushes, so the C
+// library's buffer in between (the one std::cout shares with stdio) would
+// only copy it once more.
+class SuDescrittore : public std::streambuf {
+public:
+    explicit SuDescrittore(int fd) : fd_(fd) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize fatti = 0;
+        while (fatti < n) {
+            ssize_t k = write(fd_, s + fatti, static_cast<size_t>(n - fatti));
+            if (k > 0) fatti += k;
+            else if (k < 0 && errno == EINTR) continue;
+            else break;  // a closed pipe or a full disk: the rest is lost
+        }
+        return fatti;
+    }
+
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::streambuf* buffer_uscita() {
+    static SuDescrittore uscita(STDOUT_FILENO);
+    return &uscita;
+}
 
 // ===========================================================================
 // Replies typed at a terminal

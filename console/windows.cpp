@@ -67,8 +67,12 @@ int larghezza() {
 const int a_capo_da = 81;
 
 // ===========================================================================
-// Replies
+// Output and replies
 // ===========================================================================
+
+// The C runtime writes standard output to the console or the file as it is;
+// its own buffer serves.
+std::streambuf* buffer_uscita() { return nullptr; }
 
 // The console's line input hands over one line at a time and keeps what was
 // typed after it for _getch, so standard input's own buffer serves.
