@@ -47,10 +47,9 @@ namespace {
 
 struct Terminale {
     int fd = -1;
-    termios normale{};   // the settings found when the wait began
-    termios per_tasto{}; // the same, changed to read one key without echo
+    termios normale{};  // the settings found when the wait began
     bool salvate = false;
-    volatile sig_atomic_t in_modo_tasto = 0;  // per_tasto is set
+    volatile sig_atomic_t in_modo_tasto = 0;  // the settings for one key are set
 };
 Terminale term;
 
@@ -138,9 +137,10 @@ void alla_ripresa(int) { ripreso = 1; }
 // the key's bytes. Its signals are held off but where the wait blocks; the
 // handlers for the ending signals and Ctrl-Z are in place only while the
 // terminal is in key-wait mode, so that outside it (waiting to be in the
-// foreground, stopped by Ctrl-Z) a signal takes its default action at once,
-// even on a stopped program: `kill %1` ends it whether or not the shell sends
-// SIGCONT after it.
+// foreground, stopped by Ctrl-Z) a signal takes its default action: a
+// stopped program dies of it as soon as it runs again (at once with the
+// SIGCONT that bash's `kill` and `timeout` send, on `fg` after dash's), and
+// nothing of it touches the terminal.
 class Attesa : public Sorgente {
 public:
     Attesa() {
@@ -173,11 +173,10 @@ public:
         if (!aspetta_primo_piano()) return false;
         if (!term.salvate) {
             if (tcgetattr(term.fd, &term.normale) != 0) return false;
-            term.per_tasto = per_un_tasto(term.normale);
             term.salvate = true;
         }
         arma();
-        if (!imposta(term.per_tasto)) {
+        if (!imposta(per_un_tasto(term.normale))) {
             disarma();
             return false;
         }
@@ -262,9 +261,9 @@ private:
     }
 
     // Stops on `sig`, sent to `a` (the process group, or this process), with
-    // the signals let through: the stop happens before kill returns, and
-    // while stopped an ending signal takes its default action at once; one
-    // that came before is taken here too.
+    // the signals let through: the stop happens before kill returns, and an
+    // ending signal that came before or while stopped takes its default
+    // action here.
     void fermati_con(int sig, pid_t a) {
         sigset_t chiusi;
         sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
