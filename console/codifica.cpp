@@ -57,6 +57,13 @@ Codifica codifica_utf8() {
     return c;
 }
 
+Codifica codifica_ascii() {
+    Codifica c;
+    c.utf8 = true;
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, in_ascii[i]);
+    return c;
+}
+
 Codifica codifica_convertita(const std::function<std::string(const std::string& utf8)>& converti) {
     Codifica c;
     for (size_t i = 0; i < nove.size(); ++i) {
@@ -74,11 +81,12 @@ std::string insieme_del_locale(const char* codeset, const char* nome) {
     return insieme.substr(0, insieme.find('@'));
 }
 
-Insieme insieme_di_uscita(const std::string& insieme, bool terminale) {
+Insieme insieme_di_uscita(const std::string& insieme, bool terminale, Iutf8 iutf8) {
     std::string n = normale(insieme);
     if (n == "utf8") return Insieme::utf8;
     if (!terminale) return Insieme::cp850;
-    return ascii(n) ? Insieme::utf8 : Insieme::del_locale;
+    if (!ascii(n)) return Insieme::del_locale;
+    return iutf8 == Iutf8::spento ? Insieme::ascii : Insieme::utf8;
 }
 
 }  // namespace console

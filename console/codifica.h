@@ -24,6 +24,13 @@ Codifica codifica_cp850();
 // Each of the nine in UTF-8.
 Codifica codifica_utf8();
 
+// Each of the nine as its one-column ASCII stand-in (a, e, u for the
+// letters, + for the corners, = and | for the lines), for a terminal whose
+// character set is not known. Its keys are taken to come in UTF-8 still:
+// that is what a terminal of today sends, and a UTF-8 key read as single
+// bytes would leave a byte behind for the first reply.
+Codifica codifica_ascii();
+
 // Each of the nine as `converti` writes its UTF-8 form in another character
 // set. Where that gives nothing, or more than one byte (a character missing
 // from the set, or one a multi-byte set may show two columns wide), a
@@ -36,7 +43,13 @@ enum class Insieme {
     cp850,       // as their own bytes: files, pipes and non-UTF-8 consoles
     utf8,        // in UTF-8
     del_locale,  // in the locale's own character set, with stand-ins
+    ascii,       // as ASCII stand-ins, keys in UTF-8
 };
+
+// What a terminal's settings say of UTF-8: its IUTF8 input flag, which
+// UTF-8 terminal emulators, tmux and ssh set, on or off; or nothing, where
+// the system has no such flag or the settings cannot be read.
+enum class Iutf8 { acceso, spento, ignoto };
 
 // The character set of the locale: `codeset` as the C library names it
 // where the locale is installed (nullptr where it is not), otherwise what
@@ -46,11 +59,14 @@ std::string insieme_del_locale(const char* codeset, const char* nome);
 
 // The character set to write in for a locale whose character set is
 // `insieme` (as insieme_del_locale gives it), with standard output a
-// terminal or not. UTF-8 stays UTF-8. On a terminal, the C locale's ASCII
-// means UTF-8, as terminals are today even where the locale was never set
-// (after ssh, in containers); any other set is written in that set. Output
-// that is not a terminal keeps the code-page-850 bytes for every set but
-// UTF-8, so files and pipes get the bytes they always got.
-Insieme insieme_di_uscita(const std::string& insieme, bool terminale);
+// terminal or not, and what the terminal's settings say (`iutf8`). UTF-8
+// stays UTF-8. On a terminal, the C locale's ASCII (the locale was never
+// set, as after ssh or in a container) means UTF-8 where the terminal says
+// it shows UTF-8 or has no way to say it; where it says it does not, the
+// ASCII stand-ins, since the bytes 0x80-0x9F of UTF-8 are control codes to
+// an 8-bit terminal and one of them mutes it. Any other set is written in
+// that set. Output that is not a terminal keeps the code-page-850 bytes for
+// every set but UTF-8, so files and pipes get the bytes they always got.
+Insieme insieme_di_uscita(const std::string& insieme, bool terminale, Iutf8 iutf8);
 
 }  // namespace console

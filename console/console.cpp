@@ -17,6 +17,15 @@ const Codifica& decidi_codifica() {
     return codifica;
 }
 
+// Decided once, at the start: whether standard output is a window whose size
+// is known. Files and pipes then cost no size request at all.
+bool in_finestra = false;
+
+int (*decidi_finestra())() {
+    in_finestra = larghezza() > 0;
+    return in_finestra ? larghezza : nullptr;
+}
+
 std::streambuf* destinazione() {
     std::streambuf* b = buffer_uscita();
     return b ? b : std::cout.rdbuf();
@@ -25,7 +34,7 @@ std::streambuf* destinazione() {
 }  // namespace
 
 Flussi::Flussi()
-    : filtro_(destinazione(), decidi_codifica(), larghezza, a_capo_da),
+    : filtro_(destinazione(), decidi_codifica(), decidi_finestra(), a_capo_subito),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     prepara_uscita();
@@ -36,6 +45,15 @@ Flussi::~Flussi() {
     std::cout.flush();
     std::cout.rdbuf(cout_originale_);
     std::cin.rdbuf(cin_originale_);
+}
+
+Finestra finestra() {
+    Finestra f;
+    if (!in_finestra) return f;
+    f.colonne = larghezza();
+    f.utili = colonne_utili(f.colonne, a_capo_subito);
+    f.righe = altezza();
+    return f;
 }
 
 void tasto() {

@@ -19,10 +19,22 @@ void leggi(std::istream& in, int& slot);
 // and throws the key away. Returns at once when there is no keyboard.
 void tasto();
 
+// The window standard output is shown in, as the layout of the text needs
+// it. All 0 when standard output is a file or a pipe, or its size unknown.
+struct Finestra {
+    int colonne = 0;  // its width
+    int utili = 0;    // how many characters a row ending in a line end holds
+    int righe = 0;    // its height, 0 where unknown
+};
+
+// The window as it is now.
+Finestra finestra();
+
 // For the lifetime of the object the standard streams fit the terminal:
 // output goes through the filter (the nine characters as the terminal shows
-// them, the 80-column wrap), and replies typed at a terminal are read a line
-// at a time. The destructor flushes and puts the original buffers back.
+// them, lines laid out for the window's width), and replies typed at a
+// terminal are read a line at a time. The destructor flushes and puts the
+// original buffers back.
 class Flussi {
 public:
     Flussi();

@@ -8,18 +8,32 @@
 
 namespace console {
 
-// A stream buffer that passes text on to `destinazione` with two changes:
-//  - each of the nine code-page-850 characters is written as `codifica`
-//    says (all other bytes pass unchanged);
-//  - when `colonne` is given and says the terminal is at least `a_capo_da`
-//    columns wide, a line end is added after the 80th character of any
-//    line, where the 80-column console the result box was drawn for wraps.
-// `colonne` is asked only when a line reaches 80 characters, so a terminal
-// resized during the run is seen as it is then. Each of the nine counts as
-// one column, however many bytes it takes.
+// The columns of the console the quiz's text was laid out for.
+inline constexpr int console_colonne = 80;
+
+// How many characters a row of a window `colonne` wide can hold and still
+// take a line end of its own without an empty row after it: all of them
+// where the cursor waits at the right edge for the next character, one less
+// where a full last column moves the cursor down at once (`a_capo_subito`).
+int colonne_utili(int colonne, bool a_capo_subito);
+
+// A stream buffer that passes text on to `destinazione`, with each of the
+// nine code-page-850 characters written as `codifica` says (all other bytes
+// pass unchanged). Where `colonne` is given (standard output is a terminal)
+// it tells the window's width, read once each time the buffered text is
+// passed on, and lines are laid out for it:
+//  - on a window at least as wide as the console, a line end is added after
+//    the 80th character of any line, where that console wraps, if a row
+//    holds 80 characters and its line end (colonne_utili);
+//  - on a narrower window, a line longer than a row breaks at its last
+//    blank: the blanks there become one line end. A word longer than a row
+//    is cut at its edge. Lines that fit pass unchanged.
+// Columns are counted on the bytes the quiz writes: each of the nine counts
+// as one, however many bytes it becomes. Files and pipes (no `colonne`) get
+// the text as it is.
 class Filtro : public std::streambuf {
 public:
-    Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), int a_capo_da);
+    Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito);
     ~Filtro() override;
     Filtro(const Filtro&) = delete;
     Filtro& operator=(const Filtro&) = delete;
@@ -29,18 +43,24 @@ protected:
     int sync() override;
 
 private:
-    bool scarica();                 // translates and passes on the buffer
-    bool scrivi(const char* s, int n);
+    bool scarica(bool tutto);  // lays out the buffer; with `tutto`, nothing is held back
+    bool come_console(const char* p, const char* fine, int colonne);
+    bool a_misura(const char* p, const char* fine, int misura);
+    bool traduci(const char* s, size_t n);  // queues s with the nine translated
+    bool accoda(const char* s, size_t n);   // queues bytes for the destination
+    bool svuota();                          // passes the queue on
 
     std::streambuf* destinazione_;
     int (*colonne_)();
-    int a_capo_da_;
-    int colonna_ = 0;               // characters written on the current line
+    bool a_capo_subito_;
+    int colonna_ = 0;               // characters on the current row, written or held
+    std::string riga_;              // the end of the row, held until it is known where it breaks
+    bool spezzata_ = false;         // the row began at a break: blanks and one line end more are the break's
     char buffer_[1024];
     char uscita_[4096];             // translated text waiting to be passed on
-    int pieno_ = 0;                 // bytes used in uscita_
+    size_t pieno_ = 0;              // bytes used in uscita_
     std::string sostituto_[256];    // what each byte is written as, if not itself
-    bool da_guardare_[256] = {};    // bytes that end a run of unchanged text
+    bool tradotto_[256] = {};       // bytes written as something else
 };
 
 }  // namespace console

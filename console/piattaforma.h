@@ -21,9 +21,14 @@ Codifica codifica_uscita();
 // output is not a terminal or its width is unknown.
 int larghezza();
 
-// The narrowest terminal on which the output filter ends a line after its
-// 80th character itself, where the console the box was drawn for wraps.
-extern const int a_capo_da;
+// Rows of the window that standard output is shown in, or 0 when standard
+// output is not a terminal or its height is unknown.
+int altezza();
+
+// Whether a character written in the last column of a row moves the cursor
+// to the next row at once, so that a line end right after it adds an empty
+// row. Where it does not, the cursor waits at the edge for what comes next.
+extern const bool a_capo_subito;
 
 // The stream buffer that the filtered output is written to, or nullptr where
 // standard output's own serves.

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,12 +71,25 @@ std::string converti(const std::string& utf8, const std::string& insieme) {
     return ok ? std::string(uscita, static_cast<size_t>(out - uscita)) : "";
 }
 
+// What the settings of standard output's terminal say of UTF-8.
+Iutf8 iutf8() {
+#ifdef IUTF8
+    termios t;
+    if (tcgetattr(STDOUT_FILENO, &t) != 0) return Iutf8::ignoto;
+    return t.c_iflag & IUTF8 ? Iutf8::acceso : Iutf8::spento;
+#else
+    return Iutf8::ignoto;
+#endif
+}
+
 }  // namespace
 
 Codifica codifica_uscita() {
     std::string insieme = insieme_locale();
-    switch (insieme_di_uscita(insieme, isatty(STDOUT_FILENO) == 1)) {
+    const bool terminale = isatty(STDOUT_FILENO) == 1;
+    switch (insieme_di_uscita(insieme, terminale, terminale ? iutf8() : Iutf8::ignoto)) {
         case Insieme::utf8: return codifica_utf8();
+        case Insieme::ascii: return codifica_ascii();
         case Insieme::del_locale:
             return codifica_convertita([&](const std::string& c) { return converti(c, insieme); });
         case Insieme::cp850: break;
@@ -84,21 +98,27 @@ Codifica codifica_uscita() {
 }
 
 // ===========================================================================
-// Width
+// Window size
 // ===========================================================================
 
-int larghezza() {
-    if (!isatty(STDOUT_FILENO)) return 0;
+namespace {
+
+winsize dimensioni() {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
-    return ws.ws_col;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return winsize{};
+    return ws;
 }
 
-// A terminal here leaves the cursor at the right edge after the 80th
-// character until the next one comes, so a line end there shows the same on
-// an 80-column terminal, and keeps the rows apart when the window is widened
-// later or the text is copied.
-const int a_capo_da = 80;
+}  // namespace
+
+int larghezza() { return dimensioni().ws_col; }
+
+int altezza() { return dimensioni().ws_row; }
+
+// A terminal here leaves the cursor at the right edge after a character in
+// the last column until the next one comes: a line end there ends the row
+// with no empty row after it, so the row holds all the window's columns.
+const bool a_capo_subito = false;
 
 // ===========================================================================
 // Output

@@ -1,6 +1,6 @@
 // The Windows console: the key wait through the C runtime's _getch, the
-// character set from the console's output code page, and the width from the
-// console's screen buffer.
+// character set from the console's output code page, and the size from the
+// console's screen buffer and window.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -46,25 +46,38 @@ Codifica codifica_uscita() {
 }
 
 // ===========================================================================
-// Width
+// Window size
 // ===========================================================================
+
+namespace {
+
+bool informazioni(CONSOLE_SCREEN_BUFFER_INFO& info) {
+    HANDLE h = console_uscita();
+    return h != nullptr && GetConsoleScreenBufferInfo(h, &info);
+}
+
+}  // namespace
 
 // The console wraps text at the right edge of its screen buffer, so that is
 // the width that counts. On today's consoles the buffer is as wide as the
 // window; where it is wider (a window scrolled sideways) the wrap still
 // comes at the buffer's edge.
 int larghezza() {
-    HANDLE h = console_uscita();
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (h == nullptr || !GetConsoleScreenBufferInfo(h, &info)) return 0;
-    return info.dwSize.X;
+    return informazioni(info) ? info.dwSize.X : 0;
+}
+
+// The rows the window shows. The screen buffer's own height (dwSize.Y)
+// counts the rows scrolled back as well.
+int altezza() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    return informazioni(info) ? info.srWindow.Bottom - info.srWindow.Top + 1 : 0;
 }
 
 // The console moves the cursor to the next row as soon as a character fills
-// the last column, so a line end after the 80th character of an 80-column
-// console would add a blank row: the filter ends those lines itself only on
-// wider consoles.
-const int a_capo_da = 81;
+// the last column, so a line end right after it would add an empty row: a
+// row that ends with a line end holds one character less than the window.
+const bool a_capo_subito = true;
 
 // ===========================================================================
 // Output and replies

@@ -6,6 +6,6 @@
 
 int main() {
     console::Flussi flussi;
-    gioca(std::cin, std::cout, console::tasto);
+    gioca(std::cin, std::cout, console::tasto, console::finestra);
     return 0;
 }

@@ -31,7 +31,7 @@ void introduzione(std::ostream& out) {
         << std::endl;
 }
 
-void gioca(std::istream& in, std::ostream& out, void (*tasto)()) {
+void gioca(std::istream& in, std::ostream& out, void (*tasto)(), console::Finestra (*finestra)()) {
     for (int& slot : r) slot = 0;
     pti = 1;
 
@@ -50,6 +50,6 @@ void gioca(std::istream& in, std::ostream& out, void (*tasto)()) {
     }
 
     punteggio();
-    risultato(out);
+    risultato(out, finestra());
     tasto();
 }

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 
+#include "console/console.h"
 #include "quiz/domande.h"
 
 // The accepted reply to question i in r[i]: 0 skipped, 1-3 the option
@@ -17,13 +18,20 @@ extern int pti;
 void introduzione(std::ostream& out);
 
 // Plays one whole quiz from the initial state, reading replies from `in`,
-// writing to `out` and waiting for keys through `tasto`.
-void gioca(std::istream& in, std::ostream& out, void (*tasto)());
+// writing to `out`, waiting for keys through `tasto` and drawing the result
+// for the window that `finestra` tells.
+void gioca(std::istream& in, std::ostream& out, void (*tasto)(), console::Finestra (*finestra)());
 
 // Adds to pti the points the replies in r are worth: 1 for each skipped
 // question, 3 for each right answer.
 void punteggio();
 
-// Writes the result screen for pti: 15 line ends, the 80-column box with
-// the score and the verdict of its band, 16 line ends.
-void risultato(std::ostream& out);
+// Writes the result screen for pti: 15 line ends, the box with the score
+// and the verdict of its band, and up to 16 line ends. The box is 80
+// columns wide, with no line end among its rows, for files, pipes and
+// windows of 80 columns or more; on a narrower window it is as wide as a
+// row of the window, its texts broken over more rows, and each row ends
+// with a line end. On a window with too few rows for the box, the line ends
+// after it and the cursor's row, fewer line ends follow it, so that its top
+// is still on the screen.
+void risultato(std::ostream& out, const console::Finestra& finestra = {});

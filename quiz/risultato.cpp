@@ -1,5 +1,7 @@
-#include <cstring>
+#include <algorithm>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "console/caratteri.h"
 #include "quiz/quiz.h"
@@ -8,7 +10,17 @@ int conta;
 
 namespace {
 
-constexpr int interno = 78;  // characters between the two borders of a row
+// The console the box was drawn for: 80 columns, and 24 rows for the box's
+// 7, the 16 line ends after it and the cursor's row.
+constexpr int console_colonne = 80;
+constexpr int console_righe = 24;
+constexpr int a_capo_prima = 15;
+constexpr int a_capo_dopo = 16;
+
+// The narrowest box. Its longest word ("Complimenti,", 12 characters) takes
+// 16 columns with the margins and the borders; at 20 the verdicts take at
+// most five rows and the box no more than 12.
+constexpr int larghezza_minima = 20;
 
 // The verdict for each band of scores, from the band's lowest score up. The
 // letters è and ù stand as the bytes of the constants `e` and `u`.
@@ -36,47 +48,97 @@ const char* verdetto(int punti) {
     return testo;
 }
 
-void spazi(std::ostream& out, int quanti) {
-    for (int i = 0; i < quanti; i++) out << ' ';
+// The words of `testo` on lines of at most `misura` characters, broken at
+// blanks; a word longer than a line is cut.
+std::vector<std::string> spezza(const std::string& testo, int misura) {
+    const size_t m = static_cast<size_t>(std::max(misura, 1));
+    std::vector<std::string> righe(1);
+    size_t i = 0;
+    while (i < testo.size()) {
+        if (testo[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t fine = testo.find(' ', i);
+        std::string parola = testo.substr(i, fine == std::string::npos ? std::string::npos : fine - i);
+        i += parola.size();
+        for (;;) {
+            std::string& riga = righe.back();
+            const size_t posto = riga.empty() ? m : riga.size() + 1 < m ? m - riga.size() - 1 : 0;
+            if (parola.size() <= posto) {
+                riga += (riga.empty() ? "" : " ") + parola;
+                break;
+            }
+            if (!riga.empty()) {
+                righe.emplace_back();
+                continue;
+            }
+            riga = parola.substr(0, m);
+            parola.erase(0, m);
+            righe.emplace_back();
+        }
+    }
+    if (righe.size() > 1 && righe.back().empty()) righe.pop_back();
+    return righe;
 }
 
-void vuota(std::ostream& out) {
-    out << b5;
-    spazi(out, interno);
-    out << b5;
-}
+// One box at a given width: each row is a border character, `interno`
+// characters and a border character, then `fine_riga`.
+struct Riquadro {
+    std::ostream& out;
+    int interno;
+    const char* fine_riga;
+    int righe = 0;  // rows written
+
+    // The top or bottom border.
+    void bordo(char sinistra, char destra) {
+        out << sinistra;
+        for (conta = 0; conta < interno; conta++) out << b;
+        out << destra << fine_riga;
+        ++righe;
+    }
+
+    // A row holding `testo`, padded with blanks to the border.
+    void riga(const std::string& testo) {
+        out << b5 << testo;
+        for (int i = static_cast<int>(testo.size()); i < interno; i++) out << ' ';
+        out << b5 << fine_riga;
+        ++righe;
+    }
+
+    // `testo` over as many rows as it needs, each with one blank of margin
+    // on either side.
+    void paragrafo(const std::string& testo) {
+        for (const std::string& r : spezza(testo, interno - 2)) riga(" " + r);
+    }
+};
 
 }  // namespace
 
-void risultato(std::ostream& out) {
-    for (int i = 0; i < 15; i++) out << std::endl;
+void risultato(std::ostream& out, const console::Finestra& finestra) {
+    for (int i = 0; i < a_capo_prima; i++) out << std::endl;
 
-    // No line end among the seven rows: each fills a whole 80-column line
-    // and the console's wrap puts the next one below it.
-    out << b1;
-    for (conta = 0; conta < interno; conta++) out << b;
-    out << b2;
+    // On the 80-column console each row fills a whole line and the console's
+    // wrap puts the next one below it, so there is no line end among them. A
+    // narrower box ends each row with a line end of its own: the output
+    // filter then sees whole rows that fit, never a line to break at its
+    // blanks.
+    const bool stretta = finestra.colonne > 0 && finestra.colonne < console_colonne;
+    const int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console_colonne;
+    Riquadro r{out, larghezza - 2, stretta ? "\n" : ""};
 
-    vuota(out);
+    r.bordo(b1, b2);
+    r.riga("");
+    r.paragrafo("Hai totalizzato " + std::to_string(pti) + " punti su 100");
+    r.riga("");
+    r.paragrafo(verdetto(pti));
+    r.riga("");
+    r.bordo(b3, b4);
 
-    // " Hai totalizzato " and " punti su 100" take 30 characters, the score
-    // 1 to 3, and the blanks fill the row to 78.
-    out << b5 << " Hai totalizzato " << pti << " punti su 100";
-    spazi(out, 45 + (pti >= 1 && pti <= 9 ? 2 : pti >= 10 && pti <= 99 ? 1 : 0));
-    out << b5;
-
-    vuota(out);
-
-    const char* testo = verdetto(pti);
-    out << b5 << testo;
-    spazi(out, interno - static_cast<int>(std::strlen(testo)));
-    out << b5;
-
-    vuota(out);
-
-    out << b3;
-    for (conta = 0; conta < interno; conta++) out << b;
-    out << b4;
-
-    for (int i = 0; i < 16; i++) out << std::endl;
+    // The line ends after the box, with the cursor's row below them, fit
+    // in the console's 24 rows or in the window's, if fewer, with the box.
+    // The row that follows the box's last is the first of those.
+    const int righe = finestra.righe > 0 ? std::min(finestra.righe, console_righe) : console_righe;
+    const int dopo = std::clamp(righe - r.righe - 1, 0, a_capo_dopo);
+    for (int i = 0; i < dopo; i++) out << std::endl;
 }

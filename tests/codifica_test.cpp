@@ -10,14 +10,17 @@
 namespace {
 
 using console::Insieme;
+using console::Iutf8;
 
 struct Ambiente {
-    const char* nome;     // the case
-    const char* codeset;  // what nl_langinfo says, nullptr: locale not installed
-    const char* locale;   // first of LC_ALL, LC_CTYPE, LANG; nullptr: none set
-    Insieme terminale;    // the choice for a terminal
-    Insieme pipe;         // and for a file or pipe
-    const char* insieme;  // the set the locale has
+    const char* nome;       // the case
+    const char* codeset;    // what nl_langinfo says, nullptr: locale not installed
+    const char* locale;     // first of LC_ALL, LC_CTYPE, LANG; nullptr: none set
+    Insieme acceso;         // the choice for a terminal whose IUTF8 flag is on,
+    Insieme spento;         // off,
+    Insieme ignoto;         // or not known (no such flag, settings unreadable)
+    Insieme pipe;           // and for a file or pipe
+    const char* insieme;    // the set the locale has
 };
 
 const char* nome_insieme(Insieme i) {
@@ -25,35 +28,51 @@ const char* nome_insieme(Insieme i) {
         case Insieme::cp850: return "cp850";
         case Insieme::utf8: return "utf8";
         case Insieme::del_locale: return "del_locale";
+        case Insieme::ascii: return "ascii";
     }
     return "?";
 }
 
+// Only the C locale's ASCII depends on the terminal's flag: UTF-8 written to
+// a terminal that does not show it ends up as control codes.
 TEST(Codifica, ChoiceByLocaleForTerminalAndPipe) {
+    constexpr Insieme utf8 = Insieme::utf8, cp850 = Insieme::cp850, ascii = Insieme::ascii,
+                      locale = Insieme::del_locale;
     const Ambiente casi[] = {
-        {"C.UTF-8", "UTF-8", "C.UTF-8", Insieme::utf8, Insieme::utf8, "UTF-8"},
-        {"it_IT.UTF-8", "UTF-8", "it_IT.UTF-8", Insieme::utf8, Insieme::utf8, "UTF-8"},
-        {"C", "ANSI_X3.4-1968", "C", Insieme::utf8, Insieme::cp850, "ANSI_X3.4-1968"},
-        {"POSIX", "ANSI_X3.4-1968", "POSIX", Insieme::utf8, Insieme::cp850, "ANSI_X3.4-1968"},
-        {"nothing set", "ANSI_X3.4-1968", nullptr, Insieme::utf8, Insieme::cp850, "ANSI_X3.4-1968"},
-        {"macOS C locale", "US-ASCII", "C", Insieme::utf8, Insieme::cp850, "US-ASCII"},
-        {"it_IT.ISO-8859-1", "ISO-8859-1", "it_IT.ISO-8859-1", Insieme::del_locale, Insieme::cp850,
+        {"C.UTF-8", "UTF-8", "C.UTF-8", utf8, utf8, utf8, utf8, "UTF-8"},
+        {"it_IT.UTF-8", "UTF-8", "it_IT.UTF-8", utf8, utf8, utf8, utf8, "UTF-8"},
+        {"C", "ANSI_X3.4-1968", "C", utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
+        {"POSIX", "ANSI_X3.4-1968", "POSIX", utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
+        {"nothing set", "ANSI_X3.4-1968", nullptr, utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
+        {"macOS C locale", "US-ASCII", "C", utf8, ascii, utf8, cp850, "US-ASCII"},
+        {"it_IT.ISO-8859-1", "ISO-8859-1", "it_IT.ISO-8859-1", locale, locale, locale, cp850, "ISO-8859-1"},
+        {"it_IT@euro", "ISO-8859-15", "it_IT@euro", locale, locale, locale, cp850, "ISO-8859-15"},
+        {"not installed, UTF-8 name", nullptr, "xx_YY.utf8", utf8, utf8, utf8, utf8, "utf8"},
+        {"not installed, Latin-1 name", nullptr, "xx_YY.ISO-8859-1@euro", locale, locale, locale, cp850,
          "ISO-8859-1"},
-        {"it_IT@euro", "ISO-8859-15", "it_IT@euro", Insieme::del_locale, Insieme::cp850, "ISO-8859-15"},
-        {"not installed, UTF-8 name", nullptr, "xx_YY.utf8", Insieme::utf8, Insieme::utf8, "utf8"},
-        {"not installed, Latin-1 name", nullptr, "xx_YY.ISO-8859-1@euro", Insieme::del_locale,
-         Insieme::cp850, "ISO-8859-1"},
-        {"not installed, no set named", nullptr, "xx_YY", Insieme::utf8, Insieme::cp850,
-         "ANSI_X3.4-1968"},
-        {"not installed, nothing set", nullptr, nullptr, Insieme::utf8, Insieme::cp850, "ANSI_X3.4-1968"},
+        {"not installed, no set named", nullptr, "xx_YY", utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
+        {"not installed, nothing set", nullptr, nullptr, utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
     };
     for (const Ambiente& c : casi) {
         SCOPED_TRACE(c.nome);
         const std::string insieme = console::insieme_del_locale(c.codeset, c.locale);
         EXPECT_EQ(insieme, c.insieme);
-        EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, true)), nome_insieme(c.terminale));
-        EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, false)), nome_insieme(c.pipe));
+        EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, true, Iutf8::acceso)), nome_insieme(c.acceso));
+        EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, true, Iutf8::spento)), nome_insieme(c.spento));
+        EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, true, Iutf8::ignoto)), nome_insieme(c.ignoto));
+        for (Iutf8 flag : {Iutf8::acceso, Iutf8::spento, Iutf8::ignoto}) {
+            EXPECT_STREQ(nome_insieme(console::insieme_di_uscita(insieme, false, flag)), nome_insieme(c.pipe));
+        }
     }
+}
+
+// The stand-ins for a terminal whose set is not known: plain ASCII, one
+// column each, and keys still read as UTF-8.
+TEST(Codifica, AsciiStandInsKeepUtf8Keys) {
+    const console::Codifica c = console::codifica_ascii();
+    EXPECT_TRUE(c.utf8);
+    const char* attesi[9] = {"a", "e", "u", "=", "+", "+", "+", "+", "|"};  // a, e, u, b, b1-b4, b5
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(c.testo[i], attesi[i]) << "character " << i;
 }
 
 // Three stand-ins for a converter: Latin-1 (the letters, no box), a set

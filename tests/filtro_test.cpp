@@ -1,5 +1,6 @@
-// The output filter: the nine characters as the codifica says, and a line end
-// after column 80 on terminals at least as wide as the platform's rule.
+// The output filter: the nine characters as the codifica says, lines laid
+// out for the window (a line end after column 80 on wide windows, lines
+// broken at blanks on narrow ones), and every byte passed on.
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -15,43 +16,54 @@ namespace {
 int larghezza_attuale = 0;
 int colonne() { return larghezza_attuale; }
 
+constexpr bool posix = false;   // the cursor waits at the right edge
+constexpr bool windows = true;  // a full last column moves the cursor down at once
+
 // The text written in the given pieces, with a flush after each, through a
 // filter for a terminal `larghezza` columns wide (0: not a terminal).
 std::string filtra(const std::vector<std::string>& pezzi, const console::Codifica& codifica,
-                   int larghezza, int a_capo_da) {
+                   int larghezza, bool a_capo_subito) {
     larghezza_attuale = larghezza;
     std::stringbuf dest;
     {
-        console::Filtro filtro(&dest, codifica, larghezza ? colonne : nullptr, a_capo_da);
+        console::Filtro filtro(&dest, codifica, larghezza ? colonne : nullptr, a_capo_subito);
         std::ostream out(&filtro);
         for (const std::string& p : pezzi) out << p << std::flush;
     }
     return dest.str();
 }
 
-std::string filtra(const std::string& testo, bool utf8, int larghezza, int a_capo_da) {
+std::string filtra(const std::string& testo, bool utf8, int larghezza, bool a_capo_subito) {
     return filtra(std::vector<std::string>{testo}, utf8 ? console::codifica_utf8() : console::codifica_cp850(),
-                  larghezza, a_capo_da);
+                  larghezza, a_capo_subito);
+}
+
+std::string ripeti(const std::string& s, int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += s;
+    return t;
 }
 
 const std::string nove = {a, e, u, b, b1, b2, b3, b4, b5};
 
 TEST(Filtro, NineCharactersAsTheCodificaSays) {
     const std::string testo = "conter" + nove + " ok\n";
-    EXPECT_EQ(filtra(testo, false, 0, 80), testo);
-    EXPECT_EQ(filtra(testo, true, 0, 80),
+    EXPECT_EQ(filtra(testo, false, 0, posix), testo);
+    EXPECT_EQ(filtra(testo, true, 0, posix),
               "conter\u00e0\u00e8\u00f9\u2550\u2554\u2557\u255a\u255d\u2551 ok\n");
     // Other bytes above 0x7F are not the program's and pass as they are.
-    EXPECT_EQ(filtra("\x80\xFF", true, 0, 80), "\x80\xFF");
+    EXPECT_EQ(filtra("\x80\xFF", true, 0, posix), "\x80\xFF");
 
     // Any other set: whatever stands for each of the nine, one byte or more.
     console::Codifica altra;
     const char* sostituti[] = {"A", "E", "U", "=", "<", ">", "[", "]", "||"};
     for (int i = 0; i < 9; ++i) altra.testo[static_cast<size_t>(i)] = sostituti[i];
-    EXPECT_EQ(filtra({testo}, altra, 0, 80), "conterAEU=<>[]|| ok\n");
+    EXPECT_EQ(filtra({testo}, altra, 0, posix), "conterAEU=<>[]|| ok\n");
 }
 
-// Box rows as the result screen writes them: 80 characters and no line end.
+// Box rows as the result screen writes them for 80 columns: 80 characters
+// and no line end. From 80 columns on they get the console's line end; on a
+// narrower window they are cut at its edge.
 TEST(Filtro, LineEndAfterColumn80ByWidthAndRule) {
     const std::string riga(80, '=');
     const std::string due = riga + riga + "\n\n";
@@ -59,56 +71,176 @@ TEST(Filtro, LineEndAfterColumn80ByWidthAndRule) {
     struct {
         const char* nome;
         int larghezza;
-        int a_capo_da;
-        const std::string& atteso;
+        bool a_capo_subito;
+        std::string atteso;
     } casi[] = {
-        {"not a terminal", 0, 80, due},
-        {"posix 79", 79, 80, due},
-        {"posix 80", 80, 80, spezzate},
-        {"posix 81", 81, 80, spezzate},
-        {"posix 120", 120, 80, spezzate},
-        {"windows 79", 79, 81, due},
-        {"windows 80", 80, 81, due},
-        {"windows 81", 81, 81, spezzate},
-        {"windows 120", 120, 81, spezzate},
+        {"not a terminal", 0, posix, due},
+        {"posix 79", 79, posix, std::string(79, '=') + "\n" + std::string(79, '=') + "\n==\n\n"},
+        {"posix 80", 80, posix, spezzate},
+        {"posix 81", 81, posix, spezzate},
+        {"posix 120", 120, posix, spezzate},
+        {"windows 79", 79, windows, std::string(78, '=') + "\n" + std::string(78, '=') + "\n====\n\n"},
+        {"windows 80", 80, windows, due},
+        {"windows 81", 81, windows, spezzate},
+        {"windows 120", 120, windows, spezzate},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(filtra(due, false, c.larghezza, c.a_capo_da), c.atteso);
+        EXPECT_EQ(filtra(due, false, c.larghezza, c.a_capo_subito), c.atteso);
     }
 }
 
 TEST(Filtro, ColumnsCountedAcrossFlushesAndLineStarts) {
     const console::Codifica cp850 = console::codifica_cp850();
     // A flush in the middle of a line does not start the count again.
-    EXPECT_EQ(filtra({std::string(50, 'x'), std::string(40, 'y')}, cp850, 80, 80),
-                     std::string(50, 'x') + std::string(30, 'y') + "\n" + std::string(10, 'y'));
+    EXPECT_EQ(filtra({std::string(50, 'x'), std::string(40, 'y')}, cp850, 80, posix),
+              std::string(50, 'x') + std::string(30, 'y') + "\n" + std::string(10, 'y'));
     // A line end or a carriage return does.
     const std::string corte = std::string(79, 'x') + "\n" + std::string(79, 'y') + "\r" +
                               std::string(79, 'z') + "\n";
-    EXPECT_EQ(filtra({corte}, cp850, 120, 80), corte);
+    EXPECT_EQ(filtra({corte}, cp850, 120, posix), corte);
     // A line ended right after column 80 gets the added line end too, as
     // the console's wrap would give an empty line there.
-    EXPECT_EQ(filtra({std::string(80, 'x') + "\n"}, cp850, 80, 80), std::string(80, 'x') + "\n\n");
+    EXPECT_EQ(filtra({std::string(80, 'x') + "\n"}, cp850, 80, posix), std::string(80, 'x') + "\n\n");
 }
 
 TEST(Filtro, CountsCharactersNotBytes) {
     // 80 box characters are 240 bytes in UTF-8 but still one console row.
     const std::string riga = b1 + std::string(78, b) + b2;
-    std::string utf8_riga = "\u2554";
-    for (int i = 0; i < 78; ++i) utf8_riga += "\u2550";
-    utf8_riga += "\u2557";
-    EXPECT_EQ(filtra(riga + riga, true, 80, 80), utf8_riga + "\n" + utf8_riga + "\n");
-    EXPECT_EQ(filtra(riga + riga, true, 80, 81), utf8_riga + utf8_riga);
+    const std::string utf8_riga = "\u2554" + ripeti("\u2550", 78) + "\u2557";
+    EXPECT_EQ(filtra(riga + riga, true, 80, posix), utf8_riga + "\n" + utf8_riga + "\n");
+    EXPECT_EQ(filtra(riga + riga, true, 80, windows), utf8_riga + utf8_riga);
 }
 
+// Lines on windows narrower than 80 columns, written in one piece and
+// ended. The expected rows are the lines broken by hand.
+TEST(Filtro, NarrowWindowBreaksLinesAtBlanks) {
+    const std::string intro1 = "Rispondi alle domande numerate digitando il numero della risposta (1,2,3). Se\n";
+    const std::string intro2 = "non vuoi rispondere premi lo 0. Dopo ogni risposta per confermare batti INVIO.\n";
+    const std::string lunga79 = std::string(39, 'a') + " " + std::string(39, 'b') + "\n";
+    struct {
+        const char* nome;
+        int larghezza;
+        bool a_capo_subito;
+        std::string testo;
+        std::string atteso;
+    } casi[] = {
+        {"a line that fits passes as it is", 20, posix, "Chi vive assieme?\n", "Chi vive assieme?\n"},
+        {"at the last blank before the edge", 20, posix, "Che auto guidava Dylan?\n",
+         "Che auto guidava\nDylan?\n"},
+        {"a word ending at the edge, then a blank", 40, posix, intro1,
+         "Rispondi alle domande numerate digitando\nil numero della risposta (1,2,3). Se\n"},
+        {"a trailing blank past the edge makes no empty row", 20, posix, "BEVERLY HILLS 90210: \nChe\n",
+         "BEVERLY HILLS 90210:\nChe\n"},
+        {"a blank in the last column", 20, posix, std::string(19, 'a') + " bbb\n",
+         std::string(19, 'a') + "\nbbb\n"},
+        {"the blanks where it breaks become one line end", 20, posix, "aaaa bbbb cccc dddd   eeee\n",
+         "aaaa bbbb cccc dddd\neeee\n"},
+        {"a line that fills the row keeps its own line end", 20, posix, std::string(20, 'x') + "\ny\n",
+         std::string(20, 'x') + "\ny\n"},
+        {"a word longer than a row is cut at the edge", 20, posix, "ab " + std::string(45, 'x') + "\n",
+         "ab\n" + std::string(20, 'x') + "\n" + std::string(20, 'x') + "\n" + std::string(5, 'x') + "\n"},
+        {"blanks that begin a line are not a place to break", 20, posix, "   " + std::string(20, 'x') + "\n",
+         "   " + std::string(17, 'x') + "\n" + std::string(3, 'x') + "\n"},
+        {"an empty line stays one", 20, posix, "abc\n\ndef\n", "abc\n\ndef\n"},
+        {"a carriage return starts the row again", 20, posix,
+         std::string(15, 'x') + "\r" + std::string(15, 'y') + " zzzzzz\n",
+         std::string(15, 'x') + "\r" + std::string(15, 'y') + "\nzzzzzz\n"},
+        {"a long line over three rows", 40, posix, intro2,
+         "non vuoi rispondere premi lo 0. Dopo\nogni risposta per confermare batti\nINVIO.\n"},
+        {"60 columns", 60, posix, intro1 + intro2,
+         "Rispondi alle domande numerate digitando il numero della\nrisposta (1,2,3). Se\n"
+         "non vuoi rispondere premi lo 0. Dopo ogni risposta per\nconfermare batti INVIO.\n"},
+        {"79 columns: a line of 79 fills the row", 79, posix, lunga79, lunga79},
+        {"windows: a row holds one less", 20, windows, std::string(20, 'x') + "\n",
+         std::string(19, 'x') + "\nx\n"},
+        {"windows: at the last blank before that edge", 20, windows, "aaaa bbbb cccc ddddd eee\n",
+         "aaaa bbbb cccc\nddddd eee\n"},
+        {"windows 79 columns", 79, windows, lunga79, std::string(39, 'a') + "\n" + std::string(39, 'b') + "\n"},
+        {"windows 80 columns lays out as the console", 80, windows, lunga79, lunga79},
+        {"one column", 1, posix, "ab c\n", "a\nb\nc\n"},
+        {"windows, one column", 1, windows, "ab\n", "a\nb\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(filtra(c.testo, false, c.larghezza, c.a_capo_subito), c.atteso);
+    }
+}
+
+// Each of the nine is one column, in code page 850 and in UTF-8 alike, so
+// a line breaks at the same place in both.
+TEST(Filtro, NarrowWindowCountsTheNineAsOneColumn) {
+    const std::string domanda = std::string("Quale di questi organi di Jaime ") + e + " bionico?\n";
+    const std::string cp850 = std::string("Quale di questi\norgani di Jaime ") + e + "\nbionico?\n";
+    EXPECT_EQ(filtra(domanda, false, 20, posix), cp850);
+    EXPECT_EQ(filtra(domanda, true, 20, posix), "Quale di questi\norgani di Jaime \u00e8\nbionico?\n");
+    // A box row as wide as the window, with its own line end, stays whole.
+    const std::string riga = b5 + std::string(18, ' ') + b5 + "\n";
+    EXPECT_EQ(filtra(riga + riga, true, 20, posix), ripeti("\u2551" + std::string(18, ' ') + "\u2551\n", 2));
+    const std::string bordo = b1 + std::string(18, b) + b2 + "\n";
+    EXPECT_EQ(filtra(bordo, true, 20, posix), "\u2554" + ripeti("\u2550", 18) + "\u2557\n");
+}
+
+// A flush shows all that came before it, even the end of a row that may
+// still break; a word split by a flush still moves whole to the next row
+// where its blank had not gone out yet.
+TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
+    const console::Codifica cp850 = console::codifica_cp850();
+    larghezza_attuale = 20;
+    std::stringbuf dest;
+    {
+        console::Filtro filtro(&dest, cp850, colonne, posix);
+        std::ostream out(&filtro);
+        out << "aaaa bb" << std::flush;
+        EXPECT_EQ(dest.str(), "aaaa bb") << "held back at a flush";
+        out << "bbb cccccccccccccc\n";
+    }
+    EXPECT_EQ(dest.str(), "aaaa bbbbb\ncccccccccccccc\n");
+    // Where the only blank of the row went out before the flush, the row
+    // can only be cut at the edge.
+    EXPECT_EQ(filtra({"aaaa bb", std::string(20, 'b') + "\n"}, cp850, 20, posix),
+              "aaaa bb" + std::string(13, 'b') + "\n" + std::string(7, 'b') + "\n");
+    const std::string testo = "Come si chiama il libro su cui fanno affidamento le sorelle Halliwell?\n";
+    const std::string intero = filtra({testo}, cp850, 20, posix);
+    EXPECT_EQ(intero, "Come si chiama il\nlibro su cui fanno\naffidamento le\nsorelle Halliwell?\n");
+    // Wherever the flush falls, every character comes out, in order, on
+    // rows of at most 20.
+    auto sostanza = [](const std::string& s) {
+        std::string t;
+        for (char c : s) {
+            if (c != ' ' && c != '\n') t += c;
+        }
+        return t;
+    };
+    for (size_t i = 1; i < testo.size(); ++i) {
+        SCOPED_TRACE("flush after " + std::to_string(i) + " bytes");
+        const std::string pezzi = filtra({testo.substr(0, i), testo.substr(i)}, cp850, 20, posix);
+        EXPECT_EQ(sostanza(pezzi), sostanza(testo));
+        std::istringstream righe(pezzi);
+        for (std::string r; std::getline(righe, r);) EXPECT_LE(r.size(), 20u) << r;
+    }
+}
+
+// More text than the filter's buffers hold between two flushes, in a
+// pattern whose length divides neither buffer, with every kind of byte:
+// translated, a line end, and one no table names.
 TEST(Filtro, LongTextPassesWhole) {
-    // More than the filter's buffers hold, with every byte translated.
-    std::string lungo;
-    for (int i = 0; i < 5000; ++i) lungo += std::string(1, b5) + "ab\n";
-    std::string atteso;
-    for (int i = 0; i < 5000; ++i) atteso += "\u2551ab\n";
-    EXPECT_EQ(filtra(lungo, true, 120, 80), atteso);
+    struct {
+        const char* nome;
+        std::string motivo;
+        std::string tradotto;
+        int larghezza;
+    } casi[] = {
+        {"box character and letters", std::string(1, b5) + "ab\n\xFF" "cd", "\u2551ab\n\xFF" "cd", 0},
+        {"seven bytes", "x\xFFyz" + std::string(1, e) + " \n", "x\xFFyz\u00e8 \n", 0},
+        {"on a wide window", std::string(1, b) + "12345\n", "\u255012345\n", 120},
+        {"on a narrow window", "ab " + std::string(1, a) + "\n", "ab \u00e0\n", 40},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(filtra({ripeti(c.motivo, 3001)}, console::codifica_utf8(), c.larghezza, posix),
+                  ripeti(c.tradotto, 3001));
+    }
 }
 
 }  // namespace

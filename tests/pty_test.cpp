@@ -78,6 +78,9 @@ struct Avvio {
     std::string risposte;
     std::vector<int> ignorati;          // signals ignored at start, as nohup does
     std::string battuto_prima;          // typed before the program starts
+    // The terminal says it shows UTF-8 (its IUTF8 input flag), as tmux,
+    // UTF-8 terminal emulators and ssh do; a new pseudo-terminal does not.
+    bool iutf8 = true;
 };
 
 // What the harness asks of the shell once the program runs.
@@ -192,6 +195,10 @@ public:
         if (tcgetattr(master_, &t) != 0) return;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 7;
+#ifdef IUTF8
+        if (a.iutf8) t.c_iflag |= IUTF8;
+        else t.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+#endif
         if (tcsetattr(master_, TCSANOW, &t) != 0 || tcgetattr(master_, &prima_) != 0) return;
         if (!a.battuto_prima.empty()) batti(a.battuto_prima);
         if (write(via_, "g", 1) != 1) return;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "quiz/quiz.h"
 
 namespace {
@@ -60,6 +62,160 @@ TEST(Risultato, ScoresAtTheEdges) {
         EXPECT_EQ(righe[4], "\xBA" + messaggio + std::string(78 - messaggio.size(), ' ') + "\xBA");
         EXPECT_EQ(righe[5], vuota);
         EXPECT_EQ(righe[6], bordo_giu);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The result screen for a window, cut into what comes before the box, the
+// box's rows and the line ends after it. On 80 columns or more the rows
+// have no line end among them; narrower, each row ends with its own.
+struct Schermata {
+    std::string prima;
+    std::vector<std::string> righe;
+    int a_capo_dopo = 0;  // line ends after the last row's own
+};
+
+Schermata disegna(int punti, const console::Finestra& f, int larghezza) {
+    pti = punti;
+    std::ostringstream out;
+    risultato(out, f);
+    const std::string s = out.str();
+    Schermata sc;
+    size_t i = s.find_first_not_of('\n');
+    sc.prima = s.substr(0, i);
+    const size_t fine = s.find_last_not_of('\n') + 1;
+    const std::string box = s.substr(i, fine - i);
+    if (larghezza == 80) {
+        for (size_t k = 0; k < box.size(); k += 80) sc.righe.push_back(box.substr(k, 80));
+        sc.a_capo_dopo = static_cast<int>(s.size() - fine);
+    } else {
+        std::istringstream r(box);
+        for (std::string riga; std::getline(r, riga);) sc.righe.push_back(riga);
+        sc.a_capo_dopo = static_cast<int>(s.size() - fine) - 1;
+    }
+    return sc;
+}
+
+// The texts of the rows between the blank rows, each group's rows joined
+// with a blank: a word broken over two rows would show here.
+std::vector<std::string> testi(const std::vector<std::string>& righe) {
+    std::vector<std::string> gruppi;
+    bool vuota_prima = true;
+    for (size_t k = 1; k + 1 < righe.size(); ++k) {
+        std::string dentro = righe[k].substr(1, righe[k].size() - 2);
+        size_t a = dentro.find_first_not_of(' ');
+        if (a == std::string::npos) {
+            vuota_prima = true;
+            continue;
+        }
+        std::string t = dentro.substr(a, dentro.find_last_not_of(' ') + 1 - a);
+        if (vuota_prima) gruppi.push_back(t);
+        else gruppi.back() += " " + t;
+        vuota_prima = false;
+    }
+    return gruppi;
+}
+
+// Boxes for windows of every width: every row as wide as the box, with its
+// borders; the score and the verdict whole and in order inside, with a blank
+// of margin on either side; 80 columns and more are today's box.
+TEST(Risultato, BoxAsWideAsTheWindow) {
+    struct {
+        const char* nome;
+        console::Finestra finestra;
+        int larghezza;  // of the box
+    } finestre[] = {
+        {"file", {0, 0, 0}, 80},
+        {"120 columns", {120, 120, 40}, 80},
+        {"80 columns", {80, 80, 24}, 80},
+        {"windows console, 80 columns", {80, 79, 25}, 80},
+        {"79 columns", {79, 79, 24}, 79},
+        {"60 columns", {60, 60, 24}, 60},
+        {"windows console, 60 columns", {60, 59, 25}, 59},
+        {"40 columns", {40, 40, 24}, 40},
+        {"35 columns", {35, 35, 24}, 35},
+        {"20 columns", {20, 20, 24}, 20},
+        {"12 columns: no narrower than 20", {12, 12, 24}, 20},
+    };
+    const struct {
+        int punti;
+        int banda;
+    } punteggi[] = {{1, 0}, {64, 3}, {100, 5}};
+    for (const auto& f : finestre) {
+        for (const auto& p : punteggi) {
+            SCOPED_TRACE(std::string(f.nome) + ", " + std::to_string(p.punti) + " points");
+            const Schermata s = disegna(p.punti, f.finestra, f.larghezza);
+            EXPECT_EQ(s.prima, std::string(15, '\n'));
+            ASSERT_GE(s.righe.size(), 7u);
+            const size_t interno = static_cast<size_t>(f.larghezza - 2);
+            EXPECT_EQ(s.righe.front(), "\xC9" + std::string(interno, '\xCD') + "\xBB");
+            EXPECT_EQ(s.righe.back(), "\xC8" + std::string(interno, '\xCD') + "\xBC");
+            for (size_t k = 1; k + 1 < s.righe.size(); ++k) {
+                const std::string& r = s.righe[k];
+                ASSERT_EQ(r.size(), static_cast<size_t>(f.larghezza)) << "row " << k;
+                EXPECT_EQ(r.front(), '\xBA') << "row " << k;
+                EXPECT_EQ(r.back(), '\xBA') << "row " << k;
+                EXPECT_EQ(r[1], ' ') << "no margin on the left of row " << k;
+                EXPECT_EQ(r[r.size() - 2], ' ') << "no margin on the right of row " << k;
+            }
+            EXPECT_EQ(s.righe[1], vuota.substr(0, interno + 1) + "\xBA");
+            const std::string punti = "Hai totalizzato " + std::to_string(p.punti) + " punti su 100";
+            const std::vector<std::string> attesi = {punti, std::string(messaggi[p.banda]).substr(1)};
+            EXPECT_EQ(testi(s.righe), attesi);
+            if (f.larghezza == 80) {
+                EXPECT_EQ(s.righe.size(), 7u);
+                EXPECT_EQ(s.righe, std::vector<std::string>(
+                                       {bordo_su, vuota,
+                                        "\xBA " + punti + std::string(77 - punti.size(), ' ') + "\xBA", vuota,
+                                        "\xBA" + std::string(messaggi[p.banda]) +
+                                            std::string(78 - std::string(messaggi[p.banda]).size(), ' ') + "\xBA",
+                                        vuota, bordo_giu}));
+            }
+        }
+    }
+    // At 80 columns and more the bytes are those of a file.
+    EXPECT_EQ(schermo(64), [] {
+        std::ostringstream out;
+        pti = 64;
+        risultato(out, {120, 120, 50});
+        return out.str();
+    }());
+}
+
+// The line ends after the box: 16 where the window has rows enough for them,
+// the box and the cursor's row; fewer on a shorter window, so that the box's
+// top stays on the screen; none where the box alone fills it.
+TEST(Risultato, LineEndsAfterTheBoxFitTheWindow) {
+    struct {
+        const char* nome;
+        console::Finestra finestra;
+        int larghezza;
+        int punti;
+        size_t righe_box;
+        int a_capo;  // worked out by hand: min(24, rows) - box rows - 1
+    } casi[] = {
+        {"file", {0, 0, 0}, 80, 64, 7, 16},
+        {"80x24", {80, 80, 24}, 80, 64, 7, 16},
+        {"80x25 console", {80, 79, 25}, 80, 64, 7, 16},
+        {"120x50", {120, 120, 50}, 80, 64, 7, 16},
+        {"rows unknown", {60, 60, 0}, 60, 64, 7, 16},
+        {"80x20", {80, 80, 20}, 80, 64, 7, 12},
+        {"80x9", {80, 80, 9}, 80, 64, 7, 1},
+        {"80x8: the box and the cursor's row", {80, 80, 8}, 80, 64, 7, 0},
+        {"80x5: the box does not fit", {80, 80, 5}, 80, 64, 7, 0},
+        {"40x24, two verdict rows", {40, 40, 24}, 40, 100, 8, 15},
+        {"40x20", {40, 40, 20}, 40, 100, 8, 11},
+        {"20x24, twelve rows", {20, 20, 24}, 20, 100, 12, 11},
+        {"20x50", {20, 20, 50}, 20, 100, 12, 11},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const Schermata s = disegna(c.punti, c.finestra, c.larghezza);
+        EXPECT_EQ(s.righe.size(), c.righe_box);
+        EXPECT_EQ(s.a_capo_dopo, c.a_capo);
     }
 }
 
