@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,8 +26,10 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,15 @@ public:
     }
 
     bool imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t) == 0; }
+
+    // The window resized, as a terminal emulator resizes it: the program's
+    // job gets SIGWINCH.
+    bool ridimensiona(int colonne, int righe) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(colonne);
+        ws.ws_row = static_cast<unsigned short>(righe);
+        return ioctl(master_, TIOCSWINSZ, &ws) == 0;
+    }
 
     void batti(const std::string& tasti) {
         ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
@@ -741,57 +753,107 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
 // A whole quiz and the result box
 // ===========================================================================
 
+// A terminal's screen as xterm shows what is written to it: each character
+// takes one cell (a UTF-8 sequence when `utf8`, otherwise each byte); a
+// character written in the last column leaves the cursor there with a wrap
+// pending, and the next character wraps first, while CR and LF drop the
+// pending wrap; past the last row the screen scrolls. The program writes no
+// other controls. Every row ever shown is kept, the rows scrolled off too.
+class Vista {
+public:
+    Vista(int colonne, int righe, bool utf8) : colonne_(colonne), righe_(righe), utf8_(utf8) {
+        for (int i = 0; i < righe; ++i) nuova_riga();
+    }
+
+    void scrivi(const std::string& byte) {
+        for (size_t i = 0; i < byte.size();) {
+            unsigned char c = static_cast<unsigned char>(byte[i]);
+            if (c == '\r' || c == '\n') {
+                if (c == '\r') x_ = 0;
+                else scendi();
+                a_capo_ = false;
+                ++i;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7F) {
+                ++i;
+                continue;
+            }
+            size_t n = 1;
+            if (utf8_ && c >= 0xC0) n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            while (n > 1 && i + n > byte.size()) --n;
+            if (a_capo_) {
+                continuata_[y_] = true;
+                x_ = 0;
+                scendi();
+                a_capo_ = false;
+            }
+            celle_[y_][static_cast<size_t>(x_)] = byte.substr(i, n);
+            i += n;
+            if (x_ == colonne_ - 1) a_capo_ = true;
+            else ++x_;
+        }
+    }
+
+    // A new window size, as xterm takes it: rows keep their cells up to the
+    // new width, and nothing is wrapped again.
+    void ridimensiona(int colonne, int righe) {
+        for (auto& r : celle_) r.resize(static_cast<size_t>(colonne));
+        colonne_ = colonne;
+        righe_ = righe;
+        if (x_ >= colonne) x_ = colonne - 1;
+        while (celle_.size() < static_cast<size_t>(righe)) nuova_riga();
+    }
+
+    // Every row so far, as text, the screen's rows last.
+    std::vector<std::string> storia() const {
+        std::vector<std::string> t;
+        for (const auto& r : celle_) {
+            std::string riga;
+            for (const auto& cella : r) riga += cella.empty() ? " " : cella;
+            t.push_back(riga.substr(0, riga.find_last_not_of(' ') + 1));
+        }
+        return t;
+    }
+
+    // The rows on the screen now.
+    std::vector<std::string> schermo() const {
+        std::vector<std::string> t = storia();
+        return std::vector<std::string>(t.end() - righe_, t.end());
+    }
+
+    // Rows that the terminal's own wrap continued on the next row.
+    size_t continuate() const {
+        size_t n = 0;
+        for (bool c : continuata_) n += c;
+        return n;
+    }
+
+private:
+    void nuova_riga() {
+        celle_.emplace_back(static_cast<size_t>(colonne_));
+        continuata_.push_back(false);
+    }
+
+    void scendi() {
+        if (++y_ == celle_.size()) nuova_riga();
+    }
+
+    int colonne_, righe_;
+    bool utf8_;
+    std::vector<std::vector<std::string>> celle_;
+    std::vector<bool> continuata_;
+    size_t y_ = 0;
+    int x_ = 0;
+    bool a_capo_ = false;
+};
+
 // The screen of a terminal of `colonne` x `righe` after `byte` were written
-// to it, row by row, as xterm shows it: each character takes one cell (a
-// UTF-8 sequence when `utf8`, otherwise each byte); a character written in
-// the last column leaves the cursor there with a wrap pending, and the next
-// character wraps first, while CR and LF drop the pending wrap; past the
-// last row the screen scrolls. The program writes no other controls.
+// to it, row by row, each row as wide as the terminal.
 std::vector<std::string> schermo(const std::string& byte, int colonne, int righe, bool utf8) {
-    std::deque<std::vector<std::string>> celle(static_cast<size_t>(righe),
-                                               std::vector<std::string>(static_cast<size_t>(colonne)));
-    int y = 0, x = 0;
-    bool a_capo = false;
-    auto scendi = [&] {
-        if (++y == righe) {
-            celle.pop_front();
-            celle.emplace_back(static_cast<size_t>(colonne));
-            y = righe - 1;
-        }
-    };
-    for (size_t i = 0; i < byte.size();) {
-        unsigned char c = static_cast<unsigned char>(byte[i]);
-        if (c == '\r' || c == '\n') {
-            if (c == '\r') x = 0;
-            else scendi();
-            a_capo = false;
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            ++i;
-            continue;
-        }
-        size_t n = 1;
-        if (utf8 && c >= 0xC0) n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        while (n > 1 && i + n > byte.size()) --n;
-        if (a_capo) {
-            x = 0;
-            scendi();
-            a_capo = false;
-        }
-        celle[static_cast<size_t>(y)][static_cast<size_t>(x)] = byte.substr(i, n);
-        i += n;
-        if (x == colonne - 1) a_capo = true;
-        else ++x;
-    }
-    std::vector<std::string> righe_testo;
-    for (const auto& r : celle) {
-        std::string t;
-        for (const auto& cella : r) t += cella;
-        righe_testo.push_back(t);
-    }
-    return righe_testo;
+    Vista v(colonne, righe, utf8);
+    v.scrivi(byte);
+    return v.schermo();
 }
 
 // The nine characters as a terminal of each character set receives them:
@@ -804,6 +866,7 @@ struct Caratteri {
 };
 const Caratteri in_utf8 = {true, {"╔", "╗", "╚", "╝"}, "═", "║", "è", "ù"};
 const Caratteri in_latin1 = {false, {"+", "+", "+", "+"}, "=", "|", "\xE8", "\xF9"};
+const Caratteri in_ascii = {false, {"+", "+", "+", "+"}, "=", "|", "e", "u"};
 
 struct Terminale {
     const char* nome;
@@ -812,6 +875,7 @@ struct Terminale {
     const char* locale;
     const Caratteri* caratteri;
     const char* primo_tasto;  // typed in one write with the first reply
+    bool iutf8 = true;        // the terminal says it shows UTF-8
 };
 
 class Risultato : public testing::TestWithParam<Terminale> {};
@@ -825,7 +889,12 @@ class Risultato : public testing::TestWithParam<Terminale> {};
 TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     const Terminale& term = GetParam();
     const Caratteri& c = *term.caratteri;
-    Partita p(term.colonne, term.righe, term.locale);
+    Avvio a;
+    a.colonne = term.colonne;
+    a.righe = term.righe;
+    a.locale = term.locale;
+    a.iutf8 = term.iutf8;
+    Partita p(a);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
@@ -878,6 +947,12 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     ASSERT_LE(k + box.size(), righe.size()) << "no top row of the box on the screen";
     for (size_t j = 0; j < box.size(); ++j) EXPECT_EQ(righe[k + j], box[j]) << "box row " << j + 1;
 
+    if (&c == &in_ascii) {
+        const std::string& u = p.uscita();
+        EXPECT_EQ(std::find_if(u.begin(), u.end(), [](char b) { return b & 0x80; }), u.end())
+            << "a byte above 0x7F went to a terminal not known to show it";
+    }
+
     p.batti(" ");
     int st = p.stato();
     ASSERT_NE(st, -1) << "a key did not end the last wait";
@@ -886,14 +961,234 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
-// The C locale on a terminal is taken for UTF-8, as terminals today are.
-// The Latin-1 locale need not be installed: its name says its character set.
+// The C locale on a terminal is taken for UTF-8 where the terminal's IUTF8
+// flag says it shows it, as terminals today do; without the flag it gets
+// ASCII, and its keys are still read as UTF-8, so a UTF-8 è typed with the
+// first reply takes nothing of it. The Latin-1 locale need not be
+// installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                          testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
                                          Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
                                          Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
                                          Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
-                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"}),
+                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
+                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false}),
                          [](const testing::TestParamInfo<Terminale>& i) { return std::string(i.param.nome); });
+
+// ===========================================================================
+// Windows of every size
+// ===========================================================================
+
+// The characters of a UTF-8 text, each a cell of the screen.
+size_t celle(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// What the player reads in some rows: their words in order, and an empty
+// line for each empty row, whatever the width the text was laid out for. A
+// word broken over two rows shows as two.
+std::vector<std::string> parole(const std::vector<std::string>& righe) {
+    std::vector<std::string> t;
+    for (const std::string& r : righe) {
+        std::istringstream in(r);
+        size_t prima = t.size();
+        for (std::string w; in >> w;) t.push_back(w);
+        if (t.size() == prima) t.push_back("(empty line)");
+    }
+    return t;
+}
+
+// The lines of a file's text up to the first `fino`.
+std::vector<std::string> righe_fino(const std::string& testo, const std::string& fino) {
+    std::istringstream in(testo.substr(0, testo.find(fino)));
+    std::vector<std::string> r;
+    for (std::string riga; std::getline(in, riga);) r.push_back(riga);
+    return r;
+}
+
+// A reply script of tests/risposte, one reply a line, and the score its
+// hand-written table gives it.
+struct Copione {
+    std::vector<std::string> risposte;
+    int punti = -1;
+};
+
+Copione copione(const std::string& nome) {
+    Copione c;
+    std::ifstream f(std::string(TELEQUIZ_RISPOSTE) + "/" + nome);
+    for (std::string r; std::getline(f, r);) c.risposte.push_back(r);
+    std::ifstream t(std::string(TELEQUIZ_RISPOSTE) + "/punteggi.tsv");
+    for (std::string riga; std::getline(t, riga);) {
+        if (riga.compare(0, nome.size() + 1, nome + "\t") == 0) c.punti = std::stoi(riga.substr(nome.size() + 1));
+    }
+    return c;
+}
+
+// The box on the screen: its rows from the top border to the bottom one,
+// in the history of rows, and where its top is.
+struct Scatola {
+    std::vector<std::string> righe;
+    size_t cima = std::string::npos;  // row of the history
+};
+
+Scatola trova_scatola(const std::vector<std::string>& storia, const std::string& angolo_su,
+                      const std::string& angolo_giu) {
+    Scatola s;
+    for (size_t k = 0; k < storia.size(); ++k) {
+        if (s.cima == std::string::npos && storia[k].compare(0, angolo_su.size(), angolo_su) == 0) s.cima = k;
+        if (s.cima == std::string::npos) continue;
+        s.righe.push_back(storia[k]);
+        if (storia[k].compare(0, angolo_giu.size(), angolo_giu) == 0) break;
+    }
+    return s;
+}
+
+// The texts between the box's blank rows, each one's rows joined.
+std::vector<std::string> testi_scatola(const std::vector<std::string>& righe, const std::string& lato) {
+    std::vector<std::string> gruppi;
+    bool vuota = true;
+    for (size_t k = 1; k + 1 < righe.size(); ++k) {
+        std::string r = righe[k];
+        if (r.size() < 2 * lato.size()) continue;
+        r = r.substr(lato.size(), r.size() - 2 * lato.size());
+        size_t a = r.find_first_not_of(' ');
+        if (a == std::string::npos) {
+            vuota = true;
+            continue;
+        }
+        r = r.substr(a, r.find_last_not_of(' ') + 1 - a);
+        if (vuota) gruppi.push_back(r);
+        else gruppi.back() += " " + r;
+        vuota = false;
+    }
+    return gruppi;
+}
+
+const std::string saltate_utf8 = leggi_file(TELEQUIZ_DATI "/saltate.utf8");
+
+struct Misura {
+    const char* nome;
+    int colonne;
+    int righe;
+    int colonne_box;  // the result box's width
+};
+
+class Finestra : public testing::TestWithParam<Misura> {};
+
+// A whole quiz with the replies of a script, typed one at a time, on a
+// window of every size: what the player reads is the introduction and the
+// questions of a file, word by word with its empty lines and no other, each
+// row ending where the text or the filter ends it, never cut by the
+// terminal's wrap; the box as wide as the window (80 where it is wider),
+// every row with both borders, its texts whole; its top on the screen at
+// the last key wait.
+TEST_P(Finestra, EveryScreenFitsTheWindow) {
+    const Misura& m = GetParam();
+    const Copione c = copione("punti-60.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    ASSERT_EQ(c.punti, 60);
+    ASSERT_FALSE(saltate_utf8.empty());
+    Partita p(m.colonne, m.righe, "C.UTF-8");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta("iniziare)\r\n\r\n"));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.batti("x");
+    for (int i = 1; i <= numero_domande; ++i) {
+        // The last option's text: whatever rows it takes, its last word ends
+        // the block.
+        const std::string opzione = domanda(i).opzioni[2];
+        ASSERT_TRUE(p.aspetta(opzione.substr(opzione.rfind(' ') + 1) + "\r\n")) << "question " << i;
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.osserva(silenzio_ms);
+
+    Vista v(m.colonne, m.righe, true);
+    v.scrivi(p.uscita());
+    const std::vector<std::string> storia = v.storia();
+    const Scatola box = trova_scatola(storia, "\u2554", "\u255a");
+    ASSERT_NE(box.cima, std::string::npos) << "no top border";
+
+    // The replies' echo is the terminal's, on rows of its own.
+    std::vector<std::string> lette;
+    for (size_t k = 0; k < box.cima; ++k) {
+        if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
+    }
+    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, "\u2554")));
+    EXPECT_EQ(v.continuate(), 0u) << "a row was continued by the terminal's wrap";
+
+    ASSERT_GE(box.righe.size(), 7u);
+    for (size_t k = 0; k < box.righe.size(); ++k) {
+        const std::string& r = box.righe[k];
+        EXPECT_EQ(celle(r), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << r;
+        if (k > 0 && k + 1 < box.righe.size()) {
+            EXPECT_EQ(r.compare(0, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << r;
+            EXPECT_EQ(r.compare(r.size() - 3, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << r;
+        }
+    }
+    EXPECT_EQ(box.righe.back(), "\u255a" + [&] {
+        std::string t;
+        for (int i = 0; i < m.colonne_box - 2; ++i) t += "\u2550";
+        return t;
+    }() + "\u255d");
+    EXPECT_EQ(testi_scatola(box.righe, "\u2551"),
+              (std::vector<std::string>{"Hai totalizzato 60 punti su 100",
+                                        "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
+    const std::vector<std::string> visibili = v.schermo();
+    EXPECT_NE(std::find(visibili.begin(), visibili.end(), box.righe.front()), visibili.end())
+        << "the box's top border is off the screen at the last key wait";
+
+    p.batti(" ");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
+                         testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
+                                         Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
+                                         Misura{"30x16", 30, 16, 30}, Misura{"20x24", 20, 24, 20},
+                                         Misura{"120x40", 120, 40, 80}),
+                         [](const testing::TestParamInfo<Misura>& i) { return std::string(i.param.nome); });
+
+// The window narrowed from 100 to 60 columns just before the last reply: the
+// box is drawn for 60, and each of its rows ends with a line end, so that it
+// stays a box when the window is widened again.
+TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
+    Partita p(100, 24, "C.UTF-8");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.batti("x");
+    for (int i = 1; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        if (i == numero_domande) {
+            ASSERT_TRUE(p.ridimensiona(60, 24));
+        }
+        p.batti("0\n");
+    }
+    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box";
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    const std::string uscita = p.uscita();
+    const std::string box = uscita.substr(uscita.find("\u2554"));
+    for (int larghezza : {60, 100}) {
+        SCOPED_TRACE(larghezza);
+        Vista v(larghezza, 24, true);
+        v.scrivi(box);
+        const Scatola s = trova_scatola(v.storia(), "\u2554", "\u255a");
+        ASSERT_GE(s.righe.size(), 7u);
+        for (const std::string& r : s.righe) EXPECT_EQ(celle(r), 60u) << r;
+        EXPECT_EQ(testi_scatola(s.righe, "\u2551"),
+                  (std::vector<std::string>{"Hai totalizzato 34 punti su 100",
+                                            "Se non le hai saltate tutte fai abbastanza pena!"}));
+    }
+    p.batti(" ");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+}
 
 }  // namespace
