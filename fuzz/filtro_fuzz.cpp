@@ -1,9 +1,13 @@
 // The output filter on arbitrary bytes, written in pieces of arbitrary size
-// with flushes between some of them, against a plain model: the nine
-// characters in UTF-8 when asked, everything else unchanged, and a line end
-// after every 80th character of a line on a terminal at least as wide as the
-// rule in force says (80 columns on POSIX terminals, 81 on the Windows
-// console).
+// with flushes between some of them. Where the text is laid out as on the
+// console (no terminal, or one of 80 columns or more) it is held against a
+// plain model: the nine characters in UTF-8 when asked, everything else
+// unchanged, and a line end after every 80th character of a line on a
+// terminal where a row holds 80 characters and a line end (80 columns on
+// POSIX terminals, 81 on the Windows console). On a narrower terminal, where
+// lines break at blanks, what must hold is checked instead: no row is longer
+// than the window allows, and every byte but the blanks and line ends comes
+// out, in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +21,32 @@
 
 namespace {
 
+int colonne_1() { return 1; }
+int colonne_20() { return 20; }
+int colonne_41() { return 41; }
 int colonne_79() { return 79; }
 int colonne_80() { return 80; }
+int colonne_81() { return 81; }
 int colonne_132() { return 132; }
+
+// The bytes other than blanks and line ends, in order.
+std::string sostanza(const std::string& s) {
+    std::string t;
+    for (char c : s) {
+        if (c != ' ' && c != '\n') t += c;
+    }
+    return t;
+}
+
+// The longest row: bytes between two line ends or carriage returns.
+std::size_t riga_massima(const std::string& s) {
+    std::size_t massima = 0, riga = 0;
+    for (char c : s) {
+        riga = c == '\n' || c == '\r' ? 0 : riga + 1;
+        if (riga > massima) massima = riga;
+    }
+    return massima;
+}
 
 std::string modello(const std::string& testo, bool utf8, bool largo) {
     std::string fuori;
@@ -59,23 +86,27 @@ std::string modello(const std::string& testo, bool utf8, bool largo) {
 
 }  // namespace
 
-// The first byte chooses the set-up: bit 0 UTF-8 or not, bits 1-2 no width,
-// 79, 80 or 132 columns, bit 3 a line end from 80 or from 81 columns; the
-// bytes after it are the text. The sizes of the pieces come from the text's
-// own bytes, so the fuzzer explores them too.
+// The first byte chooses the set-up: bit 0 UTF-8 or not, bits 1-3 no width
+// or 1, 20, 41, 79, 80, 81 or 132 columns, bit 4 a full last column that
+// wraps at once (the Windows console) or not; the bytes after it are the
+// text. The sizes of the pieces come from the text's own bytes, so the
+// fuzzer explores them too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
     if (quanti == 0) return 0;
-    const bool utf8 = dati[0] & 1;
-    int (*const scelte[])() = {nullptr, colonne_79, colonne_80, colonne_132};
-    int (*colonne)() = scelte[(dati[0] >> 1) & 3];
-    const int a_capo_da = dati[0] & 8 ? 81 : 80;
-    const bool largo = colonne && colonne() >= a_capo_da;
+    int (*const scelte[])() = {nullptr,     colonne_1,   colonne_20,  colonne_41,
+                               colonne_79, colonne_80, colonne_81, colonne_132};
+    int (*colonne)() = scelte[(dati[0] >> 1) & 7];
+    const bool a_capo_subito = dati[0] & 16;
+    const bool stretta = colonne && colonne() < console::console_colonne;
+    // Rows are counted in bytes: on a narrow window, the nine as single bytes.
+    const bool utf8 = (dati[0] & 1) && !stretta;
+    const bool largo = colonne && console::colonne_utili(colonne(), a_capo_subito) >= 80;
     const std::string testo(reinterpret_cast<const char*>(dati) + 1, quanti - 1);
 
     std::stringbuf destinazione;
     {
         console::Filtro filtro(&destinazione, utf8 ? console::codifica_utf8() : console::codifica_cp850(),
-                               colonne, a_capo_da);
+                               colonne, a_capo_subito);
         std::ostream out(&filtro);
         std::size_t i = 0;
         while (i < testo.size()) {
@@ -93,7 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
         if (!out.good()) std::abort();
         // The rest reaches the destination when the filter goes.
     }
-    if (destinazione.str() != modello(testo, utf8, largo)) {
+    const std::string fuori = destinazione.str();
+    if (stretta) {
+        const int misura = console::colonne_utili(colonne(), a_capo_subito);
+        if (riga_massima(fuori) > static_cast<std::size_t>(misura < 1 ? 1 : misura)) {
+            std::fprintf(stderr, "filtro_fuzz: a row longer than the window allows\n");
+            std::abort();
+        }
+        if (sostanza(fuori) != sostanza(testo)) {
+            std::fprintf(stderr, "filtro_fuzz: bytes lost, added or out of order\n");
+            std::abort();
+        }
+    } else if (fuori != modello(testo, utf8, largo)) {
         std::fprintf(stderr, "filtro_fuzz: output differs from the model\n");
         std::abort();
     }

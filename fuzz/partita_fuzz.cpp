@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     Contatore contatore;
     std::ostream out(&contatore);
     tasti = 0;
-    gioca(in, out, []() { ++tasti; });
+    gioca(in, out, []() { ++tasti; }, []() { return console::Finestra{}; });
 
     VERIFICA(tasti == 2);
     VERIFICA(out.good());
