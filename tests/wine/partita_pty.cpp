@@ -2,13 +2,16 @@
 // would: a start key, one reply a question, the result box read off the
 // screen, a last key, exit status 0.
 //
-//   partita_pty WINE EXE START LAST REPLIES SCORE
+//   partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS]
 //
 // START and LAST name keys of the table below; REPLIES is a reply script
 // with one reply a line, typed line by line as each question is shown;
 // SCORE is the score that script gives, from the hand-written table of
-// tests/risposte. Exit status 0 when the run went as it should; otherwise a
-// message and the screen as this program saw it, on standard error.
+// tests/risposte. COLUMNS is the terminal's width, 80 when not given; on a
+// narrower one the box is a column narrower than the window, and the
+// script's verdict must fit on one row of it. Exit status 0 when the run
+// went as it should; otherwise a message and the screen as this program saw
+// it, on standard error.
 //
 // What Wine does in a terminal, and what this program relies on:
 // - A console program gets a console whose keyboard is the terminal; Wine
@@ -47,7 +50,7 @@ namespace {
 
 using orologio = std::chrono::steady_clock;
 
-constexpr int colonne = 80;
+int colonne = 80;
 constexpr int righe = 25;
 constexpr int avvio_ms = 60000;   // Wine's start, the first time the longest wait
 constexpr int attesa_ms = 15000;  // any other expected output
@@ -372,13 +375,17 @@ std::string verdetto(int punti) {
     return " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!";
 }
 
-// The seven rows of the result box for `punti`, in code-page-850 bytes.
+// The seven rows of the result box for `punti`, in code-page-850 bytes, on
+// a console `colonne` wide: the 80-column box from 80 columns on; on a
+// narrower console a row that ends in a line end holds a column less than
+// the window, since a full last column wraps at once.
 std::vector<std::string> scatola(int punti) {
-    auto riga = [](std::string dentro) {
-        dentro.resize(78, ' ');
+    const size_t interno = static_cast<size_t>(colonne >= 80 ? 78 : colonne - 3);
+    auto riga = [&](std::string dentro) {
+        dentro.resize(interno, ' ');
         return doppia_verticale + dentro + doppia_verticale;
     };
-    const std::string linea(78, doppia_orizzontale);
+    const std::string linea(interno, doppia_orizzontale);
     return {
         angolo_alto_sinistra + linea + angolo_alto_destra,
         riga(""),
@@ -390,11 +397,25 @@ std::vector<std::string> scatola(int punti) {
     };
 }
 
+// Every empty line the run writes before the box: three in the
+// introduction, two in each question block, and the fifteen before the box.
+constexpr int vuote_prima = 3 + 2 * 33 + 15;
+
+int righe_vuote(const std::string& testo) {
+    int n = 0;
+    for (size_t p = testo.find("\n\n"); p != std::string::npos; p = testo.find("\n\n", p + 1)) ++n;
+    return n + (testo.compare(0, 1, "\n") == 0);
+}
+
 // Where the box stands on the screen: the row of its top, or -1.
 int trova_scatola(const std::vector<std::string>& celle, const std::vector<std::string>& box) {
     for (size_t y = 0; y + box.size() <= celle.size(); ++y) {
         bool tutte = true;
-        for (size_t j = 0; j < box.size() && tutte; ++j) tutte = celle[y + j] == box[j];
+        for (size_t j = 0; j < box.size() && tutte; ++j) {
+            const std::string& r = celle[y + j];
+            tutte = r.compare(0, box[j].size(), box[j]) == 0 &&
+                    r.find_first_not_of(' ', box[j].size()) == std::string::npos;
+        }
         if (tutte) return static_cast<int>(y);
     }
     return -1;
@@ -410,7 +431,8 @@ int blocchi(const std::string& testo) {
     return n;
 }
 
-const std::string prompt = "(batti un tasto per iniziare)\n";
+// The prompt's end, on whatever row the window puts it.
+const std::string prompt = "iniziare)\n";
 
 int fallisce(const Partita& p, const std::string& perche) {
     std::cerr << "FAIL: " << perche << "\n";
@@ -431,8 +453,13 @@ int fallisce(const Partita& p, const std::string& perche) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE\n";
+    if (argc != 7 && argc != 8) {
+        std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS]\n";
+        return 2;
+    }
+    if (argc == 8) colonne = std::atoi(argv[7]);
+    if (colonne < 40 || colonne > 200) {
+        std::cerr << "partita_pty: COLUMNS from 40 to 200\n";
         return 2;
     }
     const char* inizio = tasto(argv[3]);
@@ -481,6 +508,11 @@ int main(int argc, char** argv) {
     if (p.finito()) return fallisce(p, "the program ended without a last key");
     if (blocchi(s.testo()) != static_cast<int>(risposte.size()))
         return fallisce(p, "more question blocks than replies typed");
+    // Lines broken to fit the window add no empty row.
+    const std::string prima = s.testo().substr(0, s.testo().rfind(box.front()));
+    if (righe_vuote(prima) != vuote_prima)
+        return fallisce(p, std::to_string(righe_vuote(prima)) + " empty lines before the box, not " +
+                               std::to_string(vuote_prima));
 
     p.batti(ultimo);
     if (!p.attendi(attesa_ms, [&] { return p.finito(); })) return fallisce(p, "the last key did not end the run");
