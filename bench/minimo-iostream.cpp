@@ -1,7 +1,8 @@
 // What the C++ runtime's streams cost on their own: the bytes of minimo.c,
 // in the same writes, but through std::cout with a flush after each, as the
 // quiz flushes; the replies read with std::getline. Built by bench/avvio
-// with the shared runtime, for scale.
+// with the shared runtime and the package's flags: the floor the program is
+// judged against.
 #include <iostream>
 #include <string>
 

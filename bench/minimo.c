@@ -1,6 +1,6 @@
 /* The least a program can do to give the output of a scripted quiz run: the
    same bytes in the same write() calls, taken from a table of a recorded run
-   that bench/confronta writes to scritture.h. It reads the replies once, as
+   that bench/registra writes to scritture.h. It reads the replies once, as
    the quiz does with its input buffer, and ends with status 0. */
 #include <unistd.h>
 
