@@ -26,6 +26,45 @@ namespace console {
 // and the quiz goes on to its end and its exit status 0.
 void prepara_uscita() { signal(SIGPIPE, SIG_IGN); }
 
+namespace {
+
+// Standard output straight to its descriptor. The output filter already
+// gathers text and hands it over when the program flushes, so the C
+// library's buffer in between (the one std::cout shares with stdio) would
+// only copy it once more.
+class SuDescrittore : public std::streambuf {
+public:
+    explicit SuDescrittore(int fd) : fd_(fd) {}
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        std::streamsize fatti = 0;
+        while (fatti < n) {
+            ssize_t k = write(fd_, s + fatti, static_cast<size_t>(n - fatti));
+            if (k > 0) fatti += k;
+            else if (k < 0 && errno == EINTR) continue;
+            else break;  // a closed pipe or a full disk: the rest is lost
+        }
+        return fatti;
+    }
+
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::streambuf* buffer_uscita() {
+    static SuDescrittore uscita(STDOUT_FILENO);
+    return &uscita;
+}
+
 // ===========================================================================
 // Character set
 // ===========================================================================
@@ -48,6 +87,9 @@ const char* nome_locale() {
 std::string insieme_locale() {
     if (std::setlocale(LC_CTYPE, "")) {
         std::string insieme = nl_langinfo(CODESET);
+        // Back to the C locale every program starts in: only the set's name
+        // was wanted. The rest of the program reads and writes bytes, and
+        // none of it may change with the user's locale.
         std::setlocale(LC_CTYPE, "C");
         return insieme_del_locale(insieme.c_str(), nome_locale());
     }
@@ -119,49 +161,6 @@ int altezza() { return dimensioni().ws_row; }
 // the last column until the next one comes: a line end there ends the row
 // with no empty row after it, so the row holds all the window's columns.
 const bool a_capo_subito = false;
-
-// ===========================================================================
-// Output
-// ===========================================================================
-
-namespace {
-
-// Standard output straight to its descriptor. The output filter already
-// gathers text and hands it over when the program flushes, so the C
-// library's buffer in between (the one std::cout shares with stdio) would
-// only copy it once more.
-class SuDescrittore : public std::streambuf {
-public:
-    explicit SuDescrittore(int fd) : fd_(fd) {}
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::streamsize fatti = 0;
-        while (fatti < n) {
-            ssize_t k = write(fd_, s + fatti, static_cast<size_t>(n - fatti));
-            if (k > 0) fatti += k;
-            else if (k < 0 && errno == EINTR) continue;
-            else break;  // a closed pipe or a full disk: the rest is lost
-        }
-        return fatti;
-    }
-
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-std::streambuf* buffer_uscita() {
-    static SuDescrittore uscita(STDOUT_FILENO);
-    return &uscita;
-}
 
 // ===========================================================================
 // Replies typed at a terminal
