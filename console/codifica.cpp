@@ -6,23 +6,19 @@
 
 namespace console {
 
-const std::array<char, 9> nove = {a, e, u, b, b1, b2, b3, b4, b5};
+const std::array<Carattere, 9> nove = {{
+    {a, "\xC3\xA0", 'a'},       // à U+00E0
+    {e, "\xC3\xA8", 'e'},       // è U+00E8
+    {u, "\xC3\xB9", 'u'},       // ù U+00F9
+    {b, "\xE2\x95\x90", '='},   // ═ U+2550
+    {b1, "\xE2\x95\x94", '+'},  // ╔ U+2554
+    {b2, "\xE2\x95\x97", '+'},  // ╗ U+2557
+    {b3, "\xE2\x95\x9A", '+'},  // ╚ U+255A
+    {b4, "\xE2\x95\x9D", '+'},  // ╝ U+255D
+    {b5, "\xE2\x95\x91", '|'},  // ║ U+2551
+}};
 
 namespace {
-
-// The nine in UTF-8 and their ASCII stand-ins, in the order of `nove`.
-constexpr const char* in_utf8[9] = {
-    "\xC3\xA0",      // à U+00E0
-    "\xC3\xA8",      // è U+00E8
-    "\xC3\xB9",      // ù U+00F9
-    "\xE2\x95\x90",  // ═ U+2550
-    "\xE2\x95\x94",  // ╔ U+2554
-    "\xE2\x95\x97",  // ╗ U+2557
-    "\xE2\x95\x9A",  // ╚ U+255A
-    "\xE2\x95\x9D",  // ╝ U+255D
-    "\xE2\x95\x91",  // ║ U+2551
-};
-constexpr char in_ascii[9] = {'a', 'e', 'u', '=', '+', '+', '+', '+', '|'};
 
 // A character set's name without case, dashes, underscores and blanks:
 // "UTF-8", "utf8" and "UTF_8" are one name.
@@ -46,29 +42,29 @@ bool ascii(const std::string& n) {
 
 Codifica codifica_cp850() {
     Codifica c;
-    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, nove[i]);
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, nove[i].cp850);
     return c;
 }
 
 Codifica codifica_utf8() {
     Codifica c;
     c.utf8 = true;
-    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = in_utf8[i];
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = nove[i].utf8;
     return c;
 }
 
 Codifica codifica_ascii() {
     Codifica c;
     c.utf8 = true;
-    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, in_ascii[i]);
+    for (size_t i = 0; i < nove.size(); ++i) c.testo[i] = std::string(1, nove[i].ascii);
     return c;
 }
 
 Codifica codifica_convertita(const std::function<std::string(const std::string& utf8)>& converti) {
     Codifica c;
     for (size_t i = 0; i < nove.size(); ++i) {
-        std::string s = converti(in_utf8[i]);
-        c.testo[i] = s.size() == 1 ? s : std::string(1, in_ascii[i]);
+        std::string s = converti(nove[i].utf8);
+        c.testo[i] = s.size() == 1 ? s : std::string(1, nove[i].ascii);
     }
     return c;
 }

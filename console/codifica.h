@@ -8,15 +8,22 @@
 
 namespace console {
 
+// One of the nine characters beyond ASCII, in each form it is written in.
+struct Carattere {
+    char cp850;        // its byte in code page 850, as the quiz writes it
+    const char* utf8;  // in UTF-8
+    char ascii;        // the one-column ASCII stand-in
+};
+
+// The nine: a, e, u, b, b1, b2, b3, b4 and b5, in that order.
+extern const std::array<Carattere, 9> nove;
+
 // How the nine characters are written.
 struct Codifica {
     bool utf8 = false;  // in UTF-8: the terminal's keys then come in UTF-8 too
-    // The bytes written for a, e, u, b, b1, b2, b3, b4 and b5, in that order.
+    // The bytes written for each of the nine, in the order of `nove`.
     std::array<std::string, 9> testo;
 };
-
-// The nine in the order of Codifica::testo.
-extern const std::array<char, 9> nove;
 
 // Each of the nine as its own code-page-850 byte.
 Codifica codifica_cp850();

@@ -19,9 +19,10 @@ Filtro::Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*col
     : destinazione_(destinazione), colonne_(colonne), a_capo_subito_(a_capo_subito) {
     setp(buffer_, buffer_ + sizeof buffer_);
     for (size_t i = 0; i < nove.size(); ++i) {
-        if (codifica.testo[i] == std::string(1, nove[i])) continue;
-        sostituto_[indice(nove[i])] = codifica.testo[i];
-        tradotto_[indice(nove[i])] = true;
+        const char c = nove[i].cp850;
+        if (codifica.testo[i] == std::string(1, c)) continue;
+        sostituto_[indice(c)] = codifica.testo[i];
+        tradotto_[indice(c)] = true;
     }
 }
 
