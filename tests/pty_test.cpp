@@ -407,6 +407,7 @@ struct Segnale {
     const char* nome;
     const char* byte;  // typed on the terminal, or nullptr to send with kill
     int numero;
+    bool dopo_fg = false;  // after Ctrl-Z and the shell's fg in the same wait
 };
 
 class Fine : public testing::TestWithParam<Segnale> {};
@@ -417,6 +418,16 @@ TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
+    if (GetParam().dopo_fg) {
+        p.batti("\x1a");
+        int st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it";
+        p.alla_shell(riprendi_terminale);
+        p.alla_shell(in_primo_piano_cmd);
+        st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    }
     if (GetParam().byte) {
         p.batti(GetParam().byte);
     } else {
@@ -452,6 +463,8 @@ const Segnale segnali_di_fine[] = {
 #endif
     {"kill_rtmin", nullptr, SIGRTMIN},
     {"kill_rtmax", nullptr, SIGRTMAX},
+    {"ctrl_c_after_ctrl_z_fg", "\x03", SIGINT, true},
+    {"kill_term_after_ctrl_z_fg", nullptr, SIGTERM, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine),
@@ -460,6 +473,12 @@ INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine),
 struct Arresto {
     const char* nome;
     const char* byte;  // Ctrl-Z typed, or nullptr for SIGSTOP sent with kill
+    int volte = 1;     // stops and resumes in the one wait
+    // How it is resumed: SIGCONT sent with kill, or as a shell does it: the
+    // terminal taken back while the job is stopped, then `fg`.
+    bool con_fg = false;
+    const char* tasto = "2";  // the key that ends the wait after the last resume
+    int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
 };
 
 class Sospensione : public testing::TestWithParam<Arresto> {};
@@ -467,32 +486,45 @@ class Sospensione : public testing::TestWithParam<Arresto> {};
 // Stopped during the start key wait and continued: while stopped the
 // terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
 // cannot be caught: put back by the shell, as shells do); once continued the
-// program is in key-wait mode again, and a key moves on unseen.
+// program is in key-wait mode again, each time, and a key moves on unseen.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
+    const Arresto& a = GetParam();
     Partita p(80, 24, "C");
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
-    if (GetParam().byte) {
-        p.batti(GetParam().byte);
-    } else {
-        ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
-    }
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "the program did not stop";
-    if (GetParam().byte) {
-        EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-    } else {
-        ASSERT_TRUE(p.imposta(p.prima()));
-    }
+    for (int volta = 1; volta <= a.volte; ++volta) {
+        SCOPED_TRACE(testing::Message() << "stop " << volta);
+        if (a.byte) {
+            p.batti(a.byte);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+        }
+        int st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "the program did not stop";
+        if (a.con_fg) p.alla_shell(riprendi_terminale);
+        if (a.byte) {
+            EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+        } else {
+            ASSERT_TRUE(p.imposta(p.prima()));
+        }
 
-    ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
+        if (a.con_fg) {
+            p.alla_shell(in_primo_piano_cmd);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+        }
+        st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
+    }
 
     size_t da = p.uscita().size();
-    p.batti("2");
+    p.batti(a.tasto);
+    if (a.non_prima_di_ms) {
+        p.osserva(a.non_prima_di_ms);
+        EXPECT_EQ(p.uscita().size(), da) << "the wait ended before the rest of a key could come";
+    }
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
     p.batti("1\n");
@@ -500,7 +532,11 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
-                         testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr}),
+                         testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr},
+                                         Arresto{"ctrl_z_twice_fg", "\x1a", 2, true},
+                                         Arresto{"sigstop_twice_fg", nullptr, 2, true},
+                                         // A bare Esc waits its 200 ms for the rest of a key.
+                                         Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150}),
                          [](const testing::TestParamInfo<Arresto>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
