@@ -90,8 +90,11 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
 // out the harness's commands that come on `via`.
 [[noreturn]] void shell(int via, int stati, int ingresso, const Avvio& a) {
     // Like a shell, it changes the terminal's foreground group while it is
-    // itself in the background.
+    // itself in the background. A hang-up of the terminal sends SIGHUP to
+    // the session leader, this shell: it outlives it, to report how the job
+    // ends.
     signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
     char go;
     if (read(via, &go, 1) != 1) _exit(1);
 
@@ -109,6 +112,7 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
         setpgid(0, 0);
         if (!a.sfondo) tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         for (int s : a.ignorati) signal(s, SIG_IGN);
         if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
         rlimit nessuno{0, 0};
@@ -228,12 +232,23 @@ public:
 
     bool imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t) == 0; }
 
+    // The terminal's foreground process group.
+    pid_t primo_piano() const { return tcgetpgrp(master_); }
+
     void batti(const std::string& tasti) {
         ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
     }
 
     // One of the shell's commands above.
     void alla_shell(char cmd) { ASSERT_EQ(write(via_, &cmd, 1), 1); }
+
+    // Hangs up the terminal, as closing its window does: the master side is
+    // closed, and the output and the settings can no longer be looked at.
+    void riattacca() {
+        close(master_);
+        master_ = -1;
+        aperto_ = false;
+    }
 
     // Waits for `testo` in the output after what earlier waits matched, and
     // moves past it.
@@ -403,6 +418,21 @@ INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
 // Signals during the key wait
 // ===========================================================================
 
+// Ctrl-Z typed during a wait, then, as a shell does, the terminal taken back
+// and given again with `fg`: the program has stopped and runs again in
+// key-wait mode.
+testing::AssertionResult ferma_e_riprendi(Partita& p) {
+    p.batti("\x1a");
+    int st = p.stato();
+    if (st == -1 || !WIFSTOPPED(st)) return testing::AssertionFailure() << "Ctrl-Z did not stop it";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "fg did not bring back key-wait mode";
+    return testing::AssertionSuccess();
+}
+
 struct Segnale {
     const char* nome;
     const char* byte;  // typed on the terminal, or nullptr to send with kill
@@ -419,14 +449,7 @@ TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
     if (GetParam().dopo_fg) {
-        p.batti("\x1a");
-        int st = p.stato();
-        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it";
-        p.alla_shell(riprendi_terminale);
-        p.alla_shell(in_primo_piano_cmd);
-        st = p.stato();
-        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
-        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+        ASSERT_TRUE(ferma_e_riprendi(p));
     }
     if (GetParam().byte) {
         p.batti(GetParam().byte);
@@ -674,6 +697,46 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
+struct Perdita {
+    const char* nome;
+    std::vector<int> ignorati;
+    bool riattacca;  // the terminal hung up; otherwise taken back by the shell, and a key typed
+};
+
+class TerminalePerso : public testing::TestWithParam<Perdita> {};
+
+// The terminal lost during a wait after Ctrl-Z and fg: hung up (its window
+// closed) under nohup, where reading it gives nothing more; or taken back
+// by the shell with SIGTTIN and SIGTTOU ignored, where reading it from the
+// background fails with EIO. The key wait and the reply reader give up on it
+// instead of trying it for ever, and the run ends, with status 0.
+TEST_P(TerminalePerso, TheRunEnds) {
+    Avvio a;
+    a.ignorati = GetParam().ignorati;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    if (GetParam().riattacca) {
+        p.riattacca();
+    } else {
+        p.alla_shell(riprendi_terminale);
+        for (int i = 0; i < attesa_ms / 10 && p.primo_piano() == p.pid(); ++i) p.osserva(10);
+        ASSERT_NE(p.primo_piano(), p.pid()) << "the shell did not take the terminal back";
+        p.batti("x");
+    }
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "still running without its terminal";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, TerminalePerso,
+                         testing::Values(Perdita{"hang_up_under_nohup", {SIGHUP}, true},
+                                         Perdita{"taken_back_read_fails", {SIGTTIN, SIGTTOU}, false}),
+                         [](const testing::TestParamInfo<Perdita>& i) { return std::string(i.param.nome); });
+
 // Signals ignored when the program starts (nohup; `&` in a script) stay
 // ignored at a key wait; ending signals that are not still end it.
 TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
@@ -766,6 +829,43 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
     EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
     p.batti("x");
     int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// Ctrl-Z and fg at the start key wait, the start key, a right reply, then
+// Ctrl-Z and fg at the next reply: Ctrl-D at the start of the line still
+// ends the replies, so the 32 questions left pass as skipped (1 point to
+// start, 3 for the reply, 1 for each skipped), and the last key wait waits.
+TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
+    std::string risposte = leggi_file(tutte_giuste);
+    std::string prima_risposta = risposte.substr(0, risposte.find('\n') + 1);
+    ASSERT_EQ(prima_risposta.size(), 2u) << tutte_giuste;
+    Partita p(80, 24, "C");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti(prima_risposta);
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+
+    p.batti("\x1a");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z at a reply did not stop it";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    p.batti("\x04");
+    ASSERT_TRUE(p.aspetta("Hai totalizzato 36 punti su 100")) << "Ctrl-D did not end the replies";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
+    p.batti("x");
+    st = p.stato();
     ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
     EXPECT_EQ(WEXITSTATUS(st), 0);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
