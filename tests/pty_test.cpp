@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -65,6 +67,20 @@ testing::AssertionResult stesse_impostazioni(const termios& prima, const termios
     return testing::AssertionSuccess();
 }
 
+// The whole of the settings, as `stty -g` saves them: the fields above, the
+// speeds, and on Linux the line discipline.
+testing::AssertionResult stesse_in_tutto(const termios& prima, const termios& dopo) {
+    testing::AssertionResult stesse = stesse_impostazioni(prima, dopo);
+    if (!stesse) return stesse;
+    if (cfgetispeed(&prima) != cfgetispeed(&dopo) || cfgetospeed(&prima) != cfgetospeed(&dopo)) {
+        return testing::AssertionFailure() << "the speeds differ";
+    }
+#ifdef __linux__
+    if (prima.c_line != dopo.c_line) return testing::AssertionFailure() << "c_line differs";
+#endif
+    return testing::AssertionSuccess();
+}
+
 // How a run starts: the terminal, the program's environment and command
 // line, and what the job-control shell does before the program runs.
 struct Avvio {
@@ -77,6 +93,7 @@ struct Avvio {
     bool con_risposte = false;          // standard input a pipe holding `risposte`
     std::string risposte;
     std::vector<int> ignorati;          // signals ignored at start, as nohup does
+    std::vector<int> chiusi;            // descriptors closed at start, as with <&- or 2>&-
     std::string battuto_prima;          // typed before the program starts
 };
 
@@ -115,6 +132,7 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
         signal(SIGHUP, SIG_DFL);
         for (int s : a.ignorati) signal(s, SIG_IGN);
         if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
+        for (int fd : a.chiusi) close(fd);
         rlimit nessuno{0, 0};
         setrlimit(RLIMIT_CORE, &nessuno);  // no core files from the dumping signals
         execve(argv[0], argv.data(), envp.data());
@@ -349,6 +367,43 @@ bool aspetta_blocco(Partita& p, int i) {
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
 }
 
+// Whether process pid has descriptor fd open, as /proc shows it: -1 where
+// there is no /proc to look at.
+int descrittore_aperto(pid_t pid, int fd) {
+    struct stat st;
+    if (stat("/proc/self/fd", &st) != 0) return -1;
+    std::string nome = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return lstat(nome.c_str(), &st) == 0 ? 1 : 0;
+}
+
+// Whether process pid ignores signal sig, as /proc shows it: -1 where there
+// is no /proc to look at.
+int ignora(pid_t pid, int sig) {
+    std::ifstream stato("/proc/" + std::to_string(pid) + "/status");
+    std::string riga;
+    while (std::getline(stato, riga)) {
+        if (riga.compare(0, 7, "SigIgn:") != 0) continue;
+        unsigned long long maschera = std::stoull(riga.substr(7), nullptr, 16);
+        return (maschera >> (sig - 1)) & 1;
+    }
+    return -1;
+}
+
+// A reply script of risposte/, and the score the table there gives it.
+std::string leggi_file(const std::string& nome) {
+    std::string s;
+    FILE* f = fopen(nome.c_str(), "rb");
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+const std::string tutte_giuste = std::string(TELEQUIZ_RISPOSTE) + "/tutte-giuste.txt";
+const std::string cento = "Hai totalizzato 100 punti su 100";
+
 // ===========================================================================
 // The start key
 // ===========================================================================
@@ -502,6 +557,7 @@ struct Arresto {
     bool con_fg = false;
     const char* tasto = "2";  // the key that ends the wait after the last resume
     int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
+    std::vector<int> ignorati = {};  // signals ignored at start
 };
 
 class Sospensione : public testing::TestWithParam<Arresto> {};
@@ -512,7 +568,9 @@ class Sospensione : public testing::TestWithParam<Arresto> {};
 // program is in key-wait mode again, each time, and a key moves on unseen.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
-    Partita p(80, 24, "C");
+    Avvio avvio;
+    avvio.ignorati = a.ignorati;
+    Partita p(avvio);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
@@ -559,7 +617,10 @@ INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
                                          Arresto{"ctrl_z_twice_fg", "\x1a", 2, true},
                                          Arresto{"sigstop_twice_fg", nullptr, 2, true},
                                          // A bare Esc waits its 200 ms for the rest of a key.
-                                         Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150}),
+                                         Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150},
+                                         // Ignored or not, SIGCONT continues a stopped process.
+                                         Arresto{"ctrl_z_fg_sigcont_ignored", "\x1a", 1, true, "2", 0, {SIGCONT}},
+                                         Arresto{"sigstop_fg_sigcont_ignored", nullptr, 1, true, "2", 0, {SIGCONT}}),
                          [](const testing::TestParamInfo<Arresto>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
@@ -607,6 +668,52 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
     EXPECT_EQ(WTERMSIG(st), SIGINT);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// The same with SIGCONT ignored from the start: the first wait still waits
+// once in the foreground.
+TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGCONT};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    int ignorato = ignora(p.pid(), SIGCONT);
+    if (ignorato >= 0) {
+        EXPECT_EQ(ignorato, 1) << "SIGCONT not ignored again once the wait is over";
+    }
+}
+
+// Started in the background with SIGTTOU ignored, the program cannot be
+// stopped until it is in the foreground, so it does not wait; it leaves the
+// settings of the shell in the foreground as they are, all of them, and with
+// replies piped in it runs to its end.
+TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGTTOU};
+    a.con_risposte = true;
+    a.risposte = leggi_file(tutte_giuste);
+    ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "the program waited";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(p.aspetta(cento));
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
 }
 
 enum class ComeFermo { ctrl_z, sigstop, sfondo };
@@ -762,20 +869,6 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
 // Keys typed ahead, and replies from elsewhere
 // ===========================================================================
 
-std::string leggi_file(const std::string& nome) {
-    std::string s;
-    FILE* f = fopen(nome.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-const std::string tutte_giuste = std::string(TELEQUIZ_RISPOSTE) + "/tutte-giuste.txt";
-const std::string cento = "Hai totalizzato 100 punti su 100";
-
 // The start key, all 33 replies and the last key in one write, as a paste:
 // the replies are taken one line at a time, and the key after the last one
 // is left for the last wait.
@@ -870,6 +963,57 @@ TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
     EXPECT_EQ(WEXITSTATUS(st), 0);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
+
+struct Chiusura {
+    const char* nome;
+    std::vector<int> chiusi;
+};
+
+class Chiuso : public testing::TestWithParam<Chiusura> {};
+
+// Started with standard input or standard error closed (<&-, 2>&-): the key
+// waits still wait on the terminal, which the program opens on a descriptor
+// of its own, so the closed ones stay closed while it waits. The replies then
+// end at once (standard input closed) or with Ctrl-D, every question passes
+// as skipped (34 points, as for tutte-saltate.txt), and the last wait waits.
+TEST_P(Chiuso, KeyWaitsOnTheTerminalAboveTheStandardThree) {
+    Avvio a;
+    a.chiusi = GetParam().chiusi;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    auto restano_chiusi = [&](const char* dove) {
+        for (int fd : a.chiusi) {
+            int aperto = descrittore_aperto(p.pid(), fd);
+            if (aperto >= 0) {
+                EXPECT_EQ(aperto, 0) << "descriptor " << fd << " open at " << dove;
+            }
+        }
+    };
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    restano_chiusi("the first wait");
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait did not wait";
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    bool ingresso_chiuso = std::find(a.chiusi.begin(), a.chiusi.end(), STDIN_FILENO) != a.chiusi.end();
+    if (!ingresso_chiuso) p.batti("\x04");
+    ASSERT_TRUE(p.aspetta("Hai totalizzato 34 punti su 100"));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    restano_chiusi("the last wait");
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
+    p.batti("x");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
+                         testing::Values(Chiusura{"stdin", {STDIN_FILENO}}, Chiusura{"stderr", {STDERR_FILENO}},
+                                         Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
+                         [](const testing::TestParamInfo<Chiusura>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
 // A whole quiz and the result box
