@@ -389,7 +389,8 @@ int ignora(pid_t pid, int sig) {
     return -1;
 }
 
-// A reply script of risposte/, and the score the table there gives it.
+// A file's bytes; the reply script with every answer right, and the score
+// the table of risposte/ gives it.
 std::string leggi_file(const std::string& nome) {
     std::string s;
     FILE* f = fopen(nome.c_str(), "rb");
