@@ -230,11 +230,14 @@ private:
     // Installs `gestore` for `sig`, each handler holding off all the others
     // while it runs. A signal the program was started with ignored (SIGINT
     // and SIGQUIT in a script's background job, SIGHUP under nohup) stays
-    // ignored: dying of it would surprise whoever started us.
+    // ignored: dying of it would surprise whoever started us. SIGCONT is
+    // caught even so: ignored or not, it continues a stopped process, and
+    // the wait must hear of it to set its mode again.
     void installa(int sig, void (*gestore)(int), int flag, Vecchia& v) {
         v.segnale = sig;
         v.installata = false;
-        if (sigaction(sig, nullptr, &v.azione) != 0 || v.azione.sa_handler == SIG_IGN) return;
+        if (sigaction(sig, nullptr, &v.azione) != 0) return;
+        if (v.azione.sa_handler == SIG_IGN && sig != SIGCONT) return;
         struct sigaction sa{};
         sa.sa_handler = gestore;
         sa.sa_mask = gestiti_;

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,6 +69,20 @@ testing::AssertionResult stesse_impostazioni(const termios& prima, const termios
     return testing::AssertionSuccess();
 }
 
+// The whole of the settings, as `stty -g` saves them: the fields above, the
+// speeds, and on Linux the line discipline.
+testing::AssertionResult stesse_in_tutto(const termios& prima, const termios& dopo) {
+    testing::AssertionResult stesse = stesse_impostazioni(prima, dopo);
+    if (!stesse) return stesse;
+    if (cfgetispeed(&prima) != cfgetispeed(&dopo) || cfgetospeed(&prima) != cfgetospeed(&dopo)) {
+        return testing::AssertionFailure() << "the speeds differ";
+    }
+#ifdef __linux__
+    if (prima.c_line != dopo.c_line) return testing::AssertionFailure() << "c_line differs";
+#endif
+    return testing::AssertionSuccess();
+}
+
 // How a run starts: the terminal, the program's environment and command
 // line, and what the job-control shell does before the program runs.
 struct Avvio {
@@ -80,6 +95,7 @@ struct Avvio {
     bool con_risposte = false;          // standard input a pipe holding `risposte`
     std::string risposte;
     std::vector<int> ignorati;          // signals ignored at start, as nohup does
+    std::vector<int> chiusi;            // descriptors closed at start, as with <&- or 2>&-
     std::string battuto_prima;          // typed before the program starts
     // The terminal says it shows UTF-8 (its IUTF8 input flag), as tmux,
     // UTF-8 terminal emulators and ssh do; a new pseudo-terminal does not.
@@ -96,8 +112,11 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
 // out the harness's commands that come on `via`.
 [[noreturn]] void shell(int via, int stati, int ingresso, const Avvio& a) {
     // Like a shell, it changes the terminal's foreground group while it is
-    // itself in the background.
+    // itself in the background. A hang-up of the terminal sends SIGHUP to
+    // the session leader, this shell: it outlives it, to report how the job
+    // ends.
     signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
     char go;
     if (read(via, &go, 1) != 1) _exit(1);
 
@@ -115,8 +134,10 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
         setpgid(0, 0);
         if (!a.sfondo) tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         for (int s : a.ignorati) signal(s, SIG_IGN);
         if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
+        for (int fd : a.chiusi) close(fd);
         rlimit nessuno{0, 0};
         setrlimit(RLIMIT_CORE, &nessuno);  // no core files from the dumping signals
         execve(argv[0], argv.data(), envp.data());
@@ -247,12 +268,23 @@ public:
         return ioctl(master_, TIOCSWINSZ, &ws) == 0;
     }
 
+    // The terminal's foreground process group.
+    pid_t primo_piano() const { return tcgetpgrp(master_); }
+
     void batti(const std::string& tasti) {
         ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
     }
 
     // One of the shell's commands above.
     void alla_shell(char cmd) { ASSERT_EQ(write(via_, &cmd, 1), 1); }
+
+    // Hangs up the terminal, as closing its window does: the master side is
+    // closed, and the output and the settings can no longer be looked at.
+    void riattacca() {
+        close(master_);
+        master_ = -1;
+        aperto_ = false;
+    }
 
     // Waits for `testo` in the output after what earlier waits matched, and
     // moves past it.
@@ -353,6 +385,44 @@ bool aspetta_blocco(Partita& p, int i) {
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
 }
 
+// Whether process pid has descriptor fd open, as /proc shows it: -1 where
+// there is no /proc to look at.
+int descrittore_aperto(pid_t pid, int fd) {
+    struct stat st;
+    if (stat("/proc/self/fd", &st) != 0) return -1;
+    std::string nome = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return lstat(nome.c_str(), &st) == 0 ? 1 : 0;
+}
+
+// Whether process pid ignores signal sig, as /proc shows it: -1 where there
+// is no /proc to look at.
+int ignora(pid_t pid, int sig) {
+    std::ifstream stato("/proc/" + std::to_string(pid) + "/status");
+    std::string riga;
+    while (std::getline(stato, riga)) {
+        if (riga.compare(0, 7, "SigIgn:") != 0) continue;
+        unsigned long long maschera = std::stoull(riga.substr(7), nullptr, 16);
+        return (maschera >> (sig - 1)) & 1;
+    }
+    return -1;
+}
+
+// A file's bytes; the reply script with every answer right, and the score
+// the table of risposte/ gives it.
+std::string leggi_file(const std::string& nome) {
+    std::string s;
+    FILE* f = fopen(nome.c_str(), "rb");
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+const std::string tutte_giuste = std::string(TELEQUIZ_RISPOSTE) + "/tutte-giuste.txt";
+const std::string cento = "Hai totalizzato 100 punti su 100";
+
 // ===========================================================================
 // The start key
 // ===========================================================================
@@ -410,17 +480,38 @@ INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
                                          Tasto{"ctrl_q", "\x11"},
                                          Tasto{"ctrl_v", "\x16"},
                                          Tasto{"utf8_e_grave", "\xC3\xA8"},
-                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"}),
+                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"},
+                                         Tasto{"utf8_euro", "\xE2\x82\xAC"},
+                                         Tasto{"utf8_replacement_char", "\xEF\xBF\xBD"},
+                                         Tasto{"utf8_above_bmp", "\xF0\x9F\x98\x80"},
+                                         Tasto{"utf8_last_code_point", "\xF4\x8F\xBF\xBF"},
+                                         Tasto{"utf8_above_bmp_slow", "\xF0\x9F", "\x98\x80"}),
                          [](const testing::TestParamInfo<Tasto>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
 // Signals during the key wait
 // ===========================================================================
 
+// Ctrl-Z typed during a wait, then, as a shell does, the terminal taken back
+// and given again with `fg`: the program has stopped and runs again in
+// key-wait mode.
+testing::AssertionResult ferma_e_riprendi(Partita& p) {
+    p.batti("\x1a");
+    int st = p.stato();
+    if (st == -1 || !WIFSTOPPED(st)) return testing::AssertionFailure() << "Ctrl-Z did not stop it";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "fg did not bring back key-wait mode";
+    return testing::AssertionSuccess();
+}
+
 struct Segnale {
     const char* nome;
     const char* byte;  // typed on the terminal, or nullptr to send with kill
     int numero;
+    bool dopo_fg = false;  // after Ctrl-Z and the shell's fg in the same wait
 };
 
 class Fine : public testing::TestWithParam<Segnale> {};
@@ -431,6 +522,9 @@ TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
+    if (GetParam().dopo_fg) {
+        ASSERT_TRUE(ferma_e_riprendi(p));
+    }
     if (GetParam().byte) {
         p.batti(GetParam().byte);
     } else {
@@ -466,6 +560,8 @@ const Segnale segnali_di_fine[] = {
 #endif
     {"kill_rtmin", nullptr, SIGRTMIN},
     {"kill_rtmax", nullptr, SIGRTMAX},
+    {"ctrl_c_after_ctrl_z_fg", "\x03", SIGINT, true},
+    {"kill_term_after_ctrl_z_fg", nullptr, SIGTERM, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine),
@@ -474,6 +570,13 @@ INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine),
 struct Arresto {
     const char* nome;
     const char* byte;  // Ctrl-Z typed, or nullptr for SIGSTOP sent with kill
+    int volte = 1;     // stops and resumes in the one wait
+    // How it is resumed: SIGCONT sent with kill, or as a shell does it: the
+    // terminal taken back while the job is stopped, then `fg`.
+    bool con_fg = false;
+    const char* tasto = "2";  // the key that ends the wait after the last resume
+    int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
+    std::vector<int> ignorati = {};  // signals ignored at start
 };
 
 class Sospensione : public testing::TestWithParam<Arresto> {};
@@ -481,32 +584,47 @@ class Sospensione : public testing::TestWithParam<Arresto> {};
 // Stopped during the start key wait and continued: while stopped the
 // terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
 // cannot be caught: put back by the shell, as shells do); once continued the
-// program is in key-wait mode again, and a key moves on unseen.
+// program is in key-wait mode again, each time, and a key moves on unseen.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
-    Partita p(80, 24, "C");
+    const Arresto& a = GetParam();
+    Avvio avvio;
+    avvio.ignorati = a.ignorati;
+    Partita p(avvio);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
     ASSERT_TRUE(p.aspetta_modo_tasto());
-    if (GetParam().byte) {
-        p.batti(GetParam().byte);
-    } else {
-        ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
-    }
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "the program did not stop";
-    if (GetParam().byte) {
-        EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-    } else {
-        ASSERT_TRUE(p.imposta(p.prima()));
-    }
+    for (int volta = 1; volta <= a.volte; ++volta) {
+        SCOPED_TRACE(testing::Message() << "stop " << volta);
+        if (a.byte) {
+            p.batti(a.byte);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+        }
+        int st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "the program did not stop";
+        if (a.con_fg) p.alla_shell(riprendi_terminale);
+        if (a.byte) {
+            EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+        } else {
+            ASSERT_TRUE(p.imposta(p.prima()));
+        }
 
-    ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
+        if (a.con_fg) {
+            p.alla_shell(in_primo_piano_cmd);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+        }
+        st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
+    }
 
     size_t da = p.uscita().size();
-    p.batti("2");
+    p.batti(a.tasto);
+    if (a.non_prima_di_ms) {
+        p.osserva(a.non_prima_di_ms);
+        EXPECT_EQ(p.uscita().size(), da) << "the wait ended before the rest of a key could come";
+    }
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
     p.batti("1\n");
@@ -514,7 +632,14 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
-                         testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr}),
+                         testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr},
+                                         Arresto{"ctrl_z_twice_fg", "\x1a", 2, true},
+                                         Arresto{"sigstop_twice_fg", nullptr, 2, true},
+                                         // A bare Esc waits its 200 ms for the rest of a key.
+                                         Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150},
+                                         // Ignored or not, SIGCONT continues a stopped process.
+                                         Arresto{"ctrl_z_fg_sigcont_ignored", "\x1a", 1, true, "2", 0, {SIGCONT}},
+                                         Arresto{"sigstop_fg_sigcont_ignored", nullptr, 1, true, "2", 0, {SIGCONT}}),
                          [](const testing::TestParamInfo<Arresto>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
@@ -562,6 +687,52 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
     EXPECT_EQ(WTERMSIG(st), SIGINT);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// The same with SIGCONT ignored from the start: the first wait still waits
+// once in the foreground.
+TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGCONT};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    int ignorato = ignora(p.pid(), SIGCONT);
+    if (ignorato >= 0) {
+        EXPECT_EQ(ignorato, 1) << "SIGCONT not ignored again once the wait is over";
+    }
+}
+
+// Started in the background with SIGTTOU ignored, the program cannot be
+// stopped until it is in the foreground, so it does not wait; it leaves the
+// settings of the shell in the foreground as they are, all of them, and with
+// replies piped in it runs to its end.
+TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGTTOU};
+    a.con_risposte = true;
+    a.risposte = leggi_file(tutte_giuste);
+    ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "the program waited";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(p.aspetta(cento));
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
 }
 
 enum class ComeFermo { ctrl_z, sigstop, sfondo };
@@ -652,6 +823,46 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
+struct Perdita {
+    const char* nome;
+    std::vector<int> ignorati;
+    bool riattacca;  // the terminal hung up; otherwise taken back by the shell, and a key typed
+};
+
+class TerminalePerso : public testing::TestWithParam<Perdita> {};
+
+// The terminal lost during a wait after Ctrl-Z and fg: hung up (its window
+// closed) under nohup, where reading it gives nothing more; or taken back
+// by the shell with SIGTTIN and SIGTTOU ignored, where reading it from the
+// background fails with EIO. The key wait and the reply reader give up on it
+// instead of trying it for ever, and the run ends, with status 0.
+TEST_P(TerminalePerso, TheRunEnds) {
+    Avvio a;
+    a.ignorati = GetParam().ignorati;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    if (GetParam().riattacca) {
+        p.riattacca();
+    } else {
+        p.alla_shell(riprendi_terminale);
+        for (int i = 0; i < attesa_ms / 10 && p.primo_piano() == p.pid(); ++i) p.osserva(10);
+        ASSERT_NE(p.primo_piano(), p.pid()) << "the shell did not take the terminal back";
+        p.batti("x");
+    }
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "still running without its terminal";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, TerminalePerso,
+                         testing::Values(Perdita{"hang_up_under_nohup", {SIGHUP}, true},
+                                         Perdita{"taken_back_read_fails", {SIGTTIN, SIGTTOU}, false}),
+                         [](const testing::TestParamInfo<Perdita>& i) { return std::string(i.param.nome); });
+
 // Signals ignored when the program starts (nohup; `&` in a script) stay
 // ignored at a key wait; ending signals that are not still end it.
 TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
@@ -676,20 +887,6 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
 // ===========================================================================
 // Keys typed ahead, and replies from elsewhere
 // ===========================================================================
-
-std::string leggi_file(const std::string& nome) {
-    std::string s;
-    FILE* f = fopen(nome.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-const std::string tutte_giuste = std::string(TELEQUIZ_RISPOSTE) + "/tutte-giuste.txt";
-const std::string cento = "Hai totalizzato 100 punti su 100";
 
 // The start key, all 33 replies and the last key in one write, as a paste:
 // the replies are taken one line at a time, and the key after the last one
@@ -748,6 +945,94 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
     EXPECT_EQ(WEXITSTATUS(st), 0);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
+
+// Ctrl-Z and fg at the start key wait, the start key, a right reply, then
+// Ctrl-Z and fg at the next reply: Ctrl-D at the start of the line still
+// ends the replies, so the 32 questions left pass as skipped (1 point to
+// start, 3 for the reply, 1 for each skipped), and the last key wait waits.
+TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
+    std::string risposte = leggi_file(tutte_giuste);
+    std::string prima_risposta = risposte.substr(0, risposte.find('\n') + 1);
+    ASSERT_EQ(prima_risposta.size(), 2u) << tutte_giuste;
+    Partita p(80, 24, "C");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti(prima_risposta);
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+
+    p.batti("\x1a");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z at a reply did not stop it";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    p.batti("\x04");
+    ASSERT_TRUE(p.aspetta("Hai totalizzato 36 punti su 100")) << "Ctrl-D did not end the replies";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
+    p.batti("x");
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+struct Chiusura {
+    const char* nome;
+    std::vector<int> chiusi;
+};
+
+class Chiuso : public testing::TestWithParam<Chiusura> {};
+
+// Started with standard input or standard error closed (<&-, 2>&-): the key
+// waits still wait on the terminal, which the program opens on a descriptor
+// of its own, so the closed ones stay closed while it waits. The replies then
+// end at once (standard input closed) or with Ctrl-D, every question passes
+// as skipped (34 points, as for tutte-saltate.txt), and the last wait waits.
+TEST_P(Chiuso, KeyWaitsOnTheTerminalAboveTheStandardThree) {
+    Avvio a;
+    a.chiusi = GetParam().chiusi;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    auto restano_chiusi = [&](const char* dove) {
+        for (int fd : a.chiusi) {
+            int aperto = descrittore_aperto(p.pid(), fd);
+            if (aperto >= 0) {
+                EXPECT_EQ(aperto, 0) << "descriptor " << fd << " open at " << dove;
+            }
+        }
+    };
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    restano_chiusi("the first wait");
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait did not wait";
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    bool ingresso_chiuso = std::find(a.chiusi.begin(), a.chiusi.end(), STDIN_FILENO) != a.chiusi.end();
+    if (!ingresso_chiuso) p.batti("\x04");
+    ASSERT_TRUE(p.aspetta("Hai totalizzato 34 punti su 100"));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    restano_chiusi("the last wait");
+    p.osserva(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "the last wait did not wait";
+    p.batti("x");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
+                         testing::Values(Chiusura{"stdin", {STDIN_FILENO}}, Chiusura{"stderr", {STDERR_FILENO}},
+                                         Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
+                         [](const testing::TestParamInfo<Chiusura>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
 // A whole quiz and the result box
@@ -969,6 +1254,13 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                          testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
                                          Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
+                                         Terminale{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
+                                         Terminale{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xEF\xBF\xBD"},
+                                         Terminale{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xF0\x9F\x98\x80"},
+                                         Terminale{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xF4\x8F\xBF\xBF"},
                                          Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
                                          Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
                                          Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
