@@ -8,24 +8,6 @@ namespace console {
 
 namespace {
 
-// Decided once, with the output's character set: the keyboard of a terminal
-// that shows UTF-8 sends it too.
-Codifica codifica;
-
-const Codifica& decidi_codifica() {
-    codifica = codifica_uscita();
-    return codifica;
-}
-
-// Decided once, at the start: whether standard output is a window whose size
-// is known. Files and pipes then cost no size request at all.
-bool in_finestra = false;
-
-int (*decidi_finestra())() {
-    in_finestra = larghezza() > 0;
-    return in_finestra ? larghezza : nullptr;
-}
-
 std::streambuf* destinazione() {
     std::streambuf* b = buffer_uscita();
     return b ? b : std::cout.rdbuf();
@@ -34,7 +16,10 @@ std::streambuf* destinazione() {
 }  // namespace
 
 Flussi::Flussi()
-    : filtro_(destinazione(), decidi_codifica(), decidi_finestra(), a_capo_subito),
+    : codifica_(codifica_uscita()),
+      // Files and pipes have no size, and cost no size request at all.
+      in_finestra_(larghezza() > 0),
+      filtro_(destinazione(), codifica_, in_finestra_ ? larghezza : nullptr, a_capo_subito),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     prepara_uscita();
@@ -47,18 +32,19 @@ Flussi::~Flussi() {
     std::cin.rdbuf(cin_originale_);
 }
 
-Finestra finestra() {
+Finestra Flussi::finestra() const {
     Finestra f;
-    if (!in_finestra) return f;
+    if (!in_finestra_) return f;
     f.colonne = larghezza();
     f.utili = colonne_utili(f.colonne, a_capo_subito);
     f.righe = altezza();
     return f;
 }
 
-void tasto() {
+// The keyboard of a terminal that shows UTF-8 sends it too.
+void Flussi::tasto() {
     std::cout.flush();
-    attendi_tasto(codifica.utf8);
+    attendi_tasto(codifica_.utf8);
 }
 
 }  // namespace console

@@ -15,10 +15,6 @@ namespace console {
 // and the stream is left in the failed state. Flushes the tied stream first.
 void leggi(std::istream& in, int& slot);
 
-// Waits for one keystroke at the keyboard, without echo and without Enter,
-// and throws the key away. Returns at once when there is no keyboard.
-void tasto();
-
 // The window standard output is shown in, as the layout of the text needs
 // it. All 0 when standard output is a file or a pipe, or its size unknown.
 struct Finestra {
@@ -27,14 +23,14 @@ struct Finestra {
     int righe = 0;    // its height, 0 where unknown
 };
 
-// The window as it is now.
-Finestra finestra();
-
 // For the lifetime of the object the standard streams fit the terminal:
 // output goes through the filter (the nine characters as the terminal shows
 // them, lines laid out for the window's width), and replies typed at a
 // terminal are read a line at a time. The destructor flushes and puts the
 // original buffers back.
+// The object also holds what is decided once, at the start, for the
+// terminal: the character set, which its keys come in too, and whether
+// standard output is a window whose size is asked as the text is written.
 class Flussi {
 public:
     Flussi();
@@ -42,7 +38,18 @@ public:
     Flussi(const Flussi&) = delete;
     Flussi& operator=(const Flussi&) = delete;
 
+    // Waits for one keystroke at the keyboard, without echo and without
+    // Enter, and throws the key away. Returns at once when there is no
+    // keyboard.
+    void tasto();
+
+    // The window as it is now.
+    Finestra finestra() const;
+
 private:
+    // In this order: the filter is built from the two before it.
+    Codifica codifica_;
+    bool in_finestra_;
     Filtro filtro_;
     std::streambuf* cout_originale_;
     std::streambuf* cin_originale_;

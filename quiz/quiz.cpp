@@ -31,7 +31,8 @@ void introduzione(std::ostream& out) {
         << std::endl;
 }
 
-void gioca(std::istream& in, std::ostream& out, void (*tasto)(), console::Finestra (*finestra)()) {
+void gioca(std::istream& in, std::ostream& out, const std::function<void()>& tasto,
+           const std::function<console::Finestra()>& finestra) {
     for (int& slot : r) slot = 0;
     pti = 1;
 

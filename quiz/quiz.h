@@ -2,6 +2,7 @@
 // score and the result screen.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 
 #include "console/console.h"
@@ -20,7 +21,8 @@ void introduzione(std::ostream& out);
 // Plays one whole quiz from the initial state, reading replies from `in`,
 // writing to `out`, waiting for keys through `tasto` and drawing the result
 // for the window that `finestra` tells.
-void gioca(std::istream& in, std::ostream& out, void (*tasto)(), console::Finestra (*finestra)());
+void gioca(std::istream& in, std::ostream& out, const std::function<void()>& tasto,
+           const std::function<console::Finestra()>& finestra);
 
 // Adds to pti the points the replies in r are worth: 1 for each skipped
 // question, 3 for each right answer.
