@@ -42,7 +42,7 @@ Finestra Flussi::finestra() const {
 }
 
 // The keyboard of a terminal that shows UTF-8 sends it too.
-void Flussi::tasto() {
+void Flussi::aspetta_tasto() {
     std::cout.flush();
     attendi_tasto(codifica_.utf8);
 }

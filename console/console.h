@@ -41,7 +41,7 @@ public:
     // Waits for one keystroke at the keyboard, without echo and without
     // Enter, and throws the key away. Returns at once when there is no
     // keyboard.
-    void tasto();
+    void aspetta_tasto();
 
     // The window as it is now.
     Finestra finestra() const;

@@ -6,6 +6,6 @@
 
 int main() {
     console::Flussi flussi;
-    gioca(std::cin, std::cout, [&] { flussi.tasto(); }, [&] { return flussi.finestra(); });
+    gioca(std::cin, std::cout, [&] { flussi.aspetta_tasto(); }, [&] { return flussi.finestra(); });
     return 0;
 }

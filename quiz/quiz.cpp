@@ -31,13 +31,13 @@ void introduzione(std::ostream& out) {
         << std::endl;
 }
 
-void gioca(std::istream& in, std::ostream& out, const std::function<void()>& tasto,
+void gioca(std::istream& in, std::ostream& out, const std::function<void()>& aspetta_tasto,
            const std::function<console::Finestra()>& finestra) {
     for (int& slot : r) slot = 0;
     pti = 1;
 
     introduzione(out);
-    tasto();
+    aspetta_tasto();
 
     for (int i = 1; i <= numero_domande; ++i) {
         do {
@@ -52,5 +52,5 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& tas
 
     punteggio();
     risultato(out, finestra());
-    tasto();
+    aspetta_tasto();
 }

@@ -19,9 +19,9 @@ extern int pti;
 void introduzione(std::ostream& out);
 
 // Plays one whole quiz from the initial state, reading replies from `in`,
-// writing to `out`, waiting for keys through `tasto` and drawing the result
+// writing to `out`, waiting for keys through `aspetta_tasto` and drawing the result
 // for the window that `finestra` tells.
-void gioca(std::istream& in, std::ostream& out, const std::function<void()>& tasto,
+void gioca(std::istream& in, std::ostream& out, const std::function<void()>& aspetta_tasto,
            const std::function<console::Finestra()>& finestra);
 
 // Adds to pti the points the replies in r are worth: 1 for each skipped
