@@ -7,7 +7,7 @@
 
 #include "console/codifica.h"
 
-namespace console {
+namespace console::piattaforma {
 
 // Readies the process for writing to standard output. Output errors are not
 // looked at, so a pipe closed by its reader must not end the run either.
@@ -38,8 +38,9 @@ std::streambuf* buffer_uscita();
 // standard input's own serves.
 std::streambuf* buffer_risposte();
 
-// Waits for one whole keystroke at the keyboard without echo. With `utf8`
-// the keyboard sends characters beyond ASCII in UTF-8.
-void attendi_tasto(bool utf8);
+// Reads one whole keystroke at the keyboard, without echo and without
+// Enter, waiting for it. With `utf8` the keyboard sends characters beyond
+// ASCII in UTF-8.
+void leggi_tastiera(bool utf8);
 
-}  // namespace console
+}  // namespace console::piattaforma

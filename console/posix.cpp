@@ -15,7 +15,7 @@
 
 #include "console/piattaforma.h"
 
-namespace console {
+namespace console::piattaforma {
 
 // ===========================================================================
 // Output
@@ -208,4 +208,4 @@ std::streambuf* buffer_risposte() {
     return isatty(STDIN_FILENO) ? &righe : nullptr;
 }
 
-}  // namespace console
+}  // namespace console::piattaforma

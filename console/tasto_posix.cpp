@@ -37,7 +37,7 @@
 #include "console/piattaforma.h"
 #include "console/tasto.h"
 
-namespace console {
+namespace console::piattaforma {
 
 namespace {
 
@@ -322,7 +322,7 @@ int apri_terminale() {
 
 }  // namespace
 
-void attendi_tasto(bool utf8) {
+void leggi_tastiera(bool utf8) {
     // No controlling terminal (a script, a scheduler, CI): there is no key to
     // wait for, and waiting would hang the run, so the wait ends at once.
     // The same where the terminal cannot be had in the foreground or its
@@ -340,4 +340,4 @@ void attendi_tasto(bool utf8) {
     term.fd = -1;
 }
 
-}  // namespace console
+}  // namespace console::piattaforma

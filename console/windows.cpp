@@ -10,7 +10,7 @@
 
 #include "console/piattaforma.h"
 
-namespace console {
+namespace console::piattaforma {
 
 namespace {
 
@@ -114,7 +114,7 @@ bool tastiera() {
 
 // The console's keys come as code-page bytes, not UTF-8, so `utf8` is not
 // needed here.
-void attendi_tasto(bool /*utf8*/) {
+void leggi_tastiera(bool /*utf8*/) {
     // No console (a program started detached or as a service, or under Wine
     // with no terminal): no key to wait for, so the wait ends at once
     // instead of hanging the run.
@@ -130,4 +130,4 @@ void attendi_tasto(bool /*utf8*/) {
     if ((c == 0 || c == 0xE0) && _kbhit()) _getch();
 }
 
-}  // namespace console
+}  // namespace console::piattaforma
