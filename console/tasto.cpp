@@ -65,7 +65,7 @@ int dopo_esc(Sorgente& s, bool utf8, bool meta) {
 
 }  // namespace
 
-int leggi_tasto(Sorgente& s, bool utf8) {
+int prendi_tasto(Sorgente& s, bool utf8) {
     int c = s.byte(-1);
     if (c < 0) return 0;
     if (c == esc) return 1 + dopo_esc(s, utf8, false);

@@ -334,7 +334,7 @@ void leggi_tastiera(bool utf8) {
     if (term.fd < 0) return;
     {
         Attesa attesa;
-        if (attesa.entra()) leggi_tasto(attesa, utf8);
+        if (attesa.entra()) prendi_tasto(attesa, utf8);
     }
     close(term.fd);
     term.fd = -1;

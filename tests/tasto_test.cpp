@@ -108,7 +108,7 @@ TEST(Tasto, EachKeyTakenWhole) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         Copione s(c.arrivi);
-        EXPECT_EQ(console::leggi_tasto(s, c.utf8), c.presi);
+        EXPECT_EQ(console::prendi_tasto(s, c.utf8), c.presi);
         EXPECT_EQ(s.resto(), c.resto);
         ASSERT_FALSE(s.attese().empty());
         EXPECT_LT(s.attese().front(), 0) << "the first byte is waited for without a time limit";
@@ -121,11 +121,11 @@ TEST(Tasto, OrdinaryKeysWaitOnNoTimer) {
     for (const char* tasto : {"a", "0", " ", "\r", "\x03", "\x7f"}) {
         SCOPED_TRACE(tasto);
         Copione s(insieme(tasto));
-        EXPECT_EQ(console::leggi_tasto(s, true), 1);
+        EXPECT_EQ(console::prendi_tasto(s, true), 1);
         EXPECT_EQ(s.attese().size(), 1u);
     }
     Copione e_grave(insieme("\xE8"));
-    EXPECT_EQ(console::leggi_tasto(e_grave, false), 1);
+    EXPECT_EQ(console::prendi_tasto(e_grave, false), 1);
     EXPECT_EQ(e_grave.attese().size(), 1u);
 }
 
