@@ -1,5 +1,5 @@
 // POSIX terminals: standard output's character set and width, and replies
-// typed at a terminal. The key wait is in tasto_posix.cpp.
+// typed at a terminal. The key wait is in attesa_posix.cpp.
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
