@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "console/console.h"
+#include "console/risposta.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void leggi_tutto(benchmark::State& state, const std::string& testo, std::size_t 
         int slot = 0;
         std::size_t lette = 0;
         for (;;) {
-            console::leggi(in, slot);
+            console::leggi_risposta(in, slot);
             if (in.fail()) break;
             ++lette;
         }

@@ -1,27 +1,13 @@
-// What the quiz needs from the console: reading a numeric reply, waiting for
-// one keystroke, and setting up the standard streams for the terminal at
-// hand.
+// The standard streams set up for the terminal at hand, and the key wait.
 #pragma once
 
 #include <iosfwd>
 #include <streambuf>
 
 #include "console/filtro.h"
+#include "console/finestra.h"
 
 namespace console {
-
-// Reads one decimal integer reply from `in` into `slot`. On failure (no
-// digit, end of input, or a stream already failed) the slot keeps its value
-// and the stream is left in the failed state. Flushes the tied stream first.
-void leggi(std::istream& in, int& slot);
-
-// The window standard output is shown in, as the layout of the text needs
-// it. All 0 when standard output is a file or a pipe, or its size unknown.
-struct Finestra {
-    int colonne = 0;  // its width
-    int utili = 0;    // how many characters a row ending in a line end holds
-    int righe = 0;    // its height, 0 where unknown
-};
 
 // For the lifetime of the object the standard streams fit the terminal:
 // output goes through the filter (the nine characters as the terminal shows

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "console/console.h"
+#include "console/risposta.h"
 
 namespace console {
 
@@ -37,7 +37,7 @@ int salta_spazi(std::streambuf* sb) {
 
 }  // namespace
 
-void leggi(std::istream& in, int& slot) {
+void leggi_risposta(std::istream& in, int& slot) {
     if (!in.good()) {
         in.setstate(std::ios::failbit);
         return;

@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <string>
 
-#include "console/console.h"
+#include "console/risposta.h"
 #include "fuzz/modello.h"
 
 namespace {
@@ -92,7 +92,7 @@ void prova(const std::string& testo, std::istream& in, Posizione posizione) {
         const std::size_t da = posizione();
         const int svuotamenti = scarico.svuotamenti;
         const bool buono = in.good();
-        console::leggi(in, slot);
+        console::leggi_risposta(in, slot);
         const std::size_t a = posizione();
 
         int atteso = prima;
@@ -123,7 +123,7 @@ void prova(const std::string& testo, std::istream& in, Posizione posizione) {
     const int prima = slot;
     const std::size_t da = posizione();
     const int svuotamenti = scarico.svuotamenti;
-    console::leggi(in, slot);
+    console::leggi_risposta(in, slot);
     VERIFICA(in.fail(), letture);
     VERIFICA(slot == prima, letture);
     VERIFICA(posizione() == da, letture);

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "console/caratteri.h"
-#include "console/console.h"
+#include "console/risposta.h"
 
 int r[numero_domande + 1];
 int pti = 1;
@@ -42,7 +42,7 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& asp
     for (int i = 1; i <= numero_domande; ++i) {
         do {
             blocco(out, i);
-            console::leggi(in, r[i]);
+            console::leggi_risposta(in, r[i]);
             // Once the reply stream has failed no read can change the slot,
             // so a question left holding an out-of-range reply ends skipped
             // instead of being asked forever.

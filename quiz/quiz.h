@@ -5,7 +5,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "console/console.h"
+#include "console/finestra.h"
 #include "quiz/domande.h"
 
 // The accepted reply to question i in r[i]: 0 skipped, 1-3 the option

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
+#include "console/risposta.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(Risposta, Tabella) {
         bool fallita = false;
         for (const std::optional<int>& attesa : c.letture) {
             int slot = iniziale;
-            console::leggi(in, slot);
+            console::leggi_risposta(in, slot);
             if (attesa) {
                 EXPECT_FALSE(in.fail());
                 EXPECT_EQ(slot, *attesa);
@@ -85,12 +85,12 @@ TEST(Risposta, Tabella) {
 TEST(Risposta, EndOfInputSetsEofWithTheFailure) {
     std::istringstream vuota("  \n");
     int slot = iniziale;
-    console::leggi(vuota, slot);
+    console::leggi_risposta(vuota, slot);
     EXPECT_TRUE(vuota.fail());
     EXPECT_TRUE(vuota.eof());
 
     std::istringstream lettere("x");
-    console::leggi(lettere, slot);
+    console::leggi_risposta(lettere, slot);
     EXPECT_TRUE(lettere.fail());
     EXPECT_FALSE(lettere.eof());
 }
@@ -111,11 +111,11 @@ TEST(Risposta, FlushesTheTiedStreamUnlessAlreadyFailed) {
     in.tie(&out);
     int slot = iniziale;
 
-    console::leggi(in, slot);
+    console::leggi_risposta(in, slot);
     EXPECT_EQ(buf.flush, 1);
-    console::leggi(in, slot);  // fails on the x
+    console::leggi_risposta(in, slot);  // fails on the x
     EXPECT_EQ(buf.flush, 2);
-    console::leggi(in, slot);  // already failed: no flush, nothing read
+    console::leggi_risposta(in, slot);  // already failed: no flush, nothing read
     EXPECT_EQ(buf.flush, 2);
     EXPECT_EQ(slot, 2);
     EXPECT_EQ(resto(in), "x 3");
