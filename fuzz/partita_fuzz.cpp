@@ -46,7 +46,7 @@ std::size_t lunghezza_risultato(int punti) {
     const int salvati = pti;
     pti = punti;
     std::ostringstream s;
-    risultato(s);
+    scrivi_risultato(s);
     pti = salvati;
     return s.str().size();
 }
@@ -61,11 +61,11 @@ struct Misure {
 
     Misure() {
         std::ostringstream s;
-        ::introduzione(s);
+        ::scrivi_introduzione(s);
         introduzione = s.str().size();
         for (int i = 1; i <= numero_domande; ++i) {
             std::ostringstream b;
-            ::blocco(b, i);
+            ::scrivi_domanda(b, i);
             blocco[i] = b.str().size();
             blocchi += blocco[i];
             if (blocco[i] > blocco_massimo) blocco_massimo = blocco[i];

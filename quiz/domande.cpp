@@ -119,7 +119,7 @@ static_assert(sizeof banca / sizeof banca[0] == numero_domande,
 
 const Domanda& domanda(int i) { return banca[i - 1]; }
 
-void blocco(std::ostream& out, int i) {
+void scrivi_domanda(std::ostream& out, int i) {
     const Domanda& d = domanda(i);
     out << std::endl
         << d.titolo << std::endl

@@ -18,4 +18,4 @@ const Domanda& domanda(int i);
 
 // Writes the seven lines that show question i: an empty line, the title,
 // the question, an empty line and the three numbered options.
-void blocco(std::ostream& out, int i);
+void scrivi_domanda(std::ostream& out, int i);

@@ -2,7 +2,7 @@
 
 int n;
 
-void punteggio() {
+void calcola_punteggio() {
     // A skipped question is worth 1 point.
     for (n = 1; n <= numero_domande; n++) {
         if (r[n] == 0) pti++;

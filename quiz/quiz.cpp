@@ -15,7 +15,7 @@ bool accettata(int risposta) { return risposta >= 0 && risposta <= 3; }
 
 }  // namespace
 
-void introduzione(std::ostream& out) {
+void scrivi_introduzione(std::ostream& out) {
     out << "Vuoi metterti alla prova?" << std::endl
         << "Vediamo quanto ne sai di telefilm..." << std::endl
         << std::endl
@@ -36,12 +36,12 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& asp
     for (int& slot : r) slot = 0;
     pti = 1;
 
-    introduzione(out);
+    scrivi_introduzione(out);
     aspetta_tasto();
 
     for (int i = 1; i <= numero_domande; ++i) {
         do {
-            blocco(out, i);
+            scrivi_domanda(out, i);
             console::leggi_risposta(in, r[i]);
             // Once the reply stream has failed no read can change the slot,
             // so a question left holding an out-of-range reply ends skipped
@@ -50,7 +50,7 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& asp
         } while (!accettata(r[i]));
     }
 
-    punteggio();
-    risultato(out, finestra());
+    calcola_punteggio();
+    scrivi_risultato(out, finestra());
     aspetta_tasto();
 }

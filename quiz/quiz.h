@@ -12,11 +12,11 @@
 // chosen. Slot 0 is not used.
 extern int r[numero_domande + 1];
 
-// The points: 1 to start with, raised by punteggio().
+// The points: 1 to start with, raised by calcola_punteggio().
 extern int pti;
 
 // Writes the introduction with the rules and the prompt for the start key.
-void introduzione(std::ostream& out);
+void scrivi_introduzione(std::ostream& out);
 
 // Plays one whole quiz from the initial state, reading replies from `in`,
 // writing to `out`, waiting for keys through `aspetta_tasto` and drawing the result
@@ -26,7 +26,7 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& asp
 
 // Adds to pti the points the replies in r are worth: 1 for each skipped
 // question, 3 for each right answer.
-void punteggio();
+void calcola_punteggio();
 
 // Writes the result screen for pti: 15 line ends, the box with the score
 // and the verdict of its band, and up to 16 line ends. The box is 80
@@ -36,4 +36,4 @@ void punteggio();
 // with a line end. On a window with too few rows for the box, the line ends
 // after it and the cursor's row, fewer line ends follow it, so that its top
 // is still on the screen.
-void risultato(std::ostream& out, const console::Finestra& finestra = {});
+void scrivi_risultato(std::ostream& out, const console::Finestra& finestra = {});

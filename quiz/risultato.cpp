@@ -115,7 +115,7 @@ struct Riquadro {
 
 }  // namespace
 
-void risultato(std::ostream& out, const console::Finestra& finestra) {
+void scrivi_risultato(std::ostream& out, const console::Finestra& finestra) {
     for (int i = 0; i < a_capo_prima; i++) out << std::endl;
 
     // On the 80-column console each row fills a whole line and the console's

@@ -13,7 +13,7 @@ namespace {
 
 std::string mostra(int i) {
     std::ostringstream out;
-    blocco(out, i);
+    scrivi_domanda(out, i);
     return out.str();
 }
 

@@ -128,10 +128,10 @@ std::string ripeti(const std::string& s, int volte) {
 // order and scores `punti`, in code-page-850 bytes.
 std::string attesa(const std::vector<int>& blocchi, int punti) {
     std::ostringstream out;
-    introduzione(out);
-    for (int i : blocchi) blocco(out, i);
+    scrivi_introduzione(out);
+    for (int i : blocchi) scrivi_domanda(out, i);
     pti = punti;
-    risultato(out);
+    scrivi_risultato(out);
     return out.str();
 }
 

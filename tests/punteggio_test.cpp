@@ -26,7 +26,7 @@ int segna(Tipo t, int i) {
 int punti(Tipo primo, int quante, Tipo resto) {
     for (int i = 1; i <= numero_domande; ++i) r[i] = segna(i <= quante ? primo : resto, i);
     pti = 1;
-    punteggio();
+    calcola_punteggio();
     return pti;
 }
 
@@ -63,7 +63,7 @@ TEST(Punteggio, EveryMixMatchesTheRule) {
                 r[i] = segna(i <= giuste ? giusta : i <= giuste + saltate ? saltata : sbagliata, i);
             }
             pti = 1;
-            punteggio();
+            calcola_punteggio();
             EXPECT_EQ(pti, 1 + saltate + 3 * giuste) << giuste << " right, " << saltate << " skipped";
         }
     }

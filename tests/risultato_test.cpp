@@ -27,7 +27,7 @@ const char* const messaggi[] = {
 std::string schermo(int punti) {
     pti = punti;
     std::ostringstream out;
-    risultato(out);
+    scrivi_risultato(out);
     return out.str();
 }
 
@@ -81,7 +81,7 @@ struct Schermata {
 Schermata disegna(int punti, const console::Finestra& f, int larghezza) {
     pti = punti;
     std::ostringstream out;
-    risultato(out, f);
+    scrivi_risultato(out, f);
     const std::string s = out.str();
     Schermata sc;
     size_t i = s.find_first_not_of('\n');
@@ -180,7 +180,7 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
     EXPECT_EQ(schermo(64), [] {
         std::ostringstream out;
         pti = 64;
-        risultato(out, {120, 120, 50});
+        scrivi_risultato(out, {120, 120, 50});
         return out.str();
     }());
 }
