@@ -22,7 +22,7 @@ namespace {
 
 // A character set's name without case, dashes, underscores and blanks:
 // "UTF-8", "utf8" and "UTF_8" are one name.
-std::string normale(const std::string& nome) {
+std::string normalizza(const std::string& nome) {
     std::string n;
     for (char c : nome) {
         if (c == '-' || c == '_' || c == ' ') continue;
@@ -78,7 +78,7 @@ std::string insieme_del_locale(const char* codeset, const char* nome) {
 }
 
 Insieme insieme_di_uscita(const std::string& insieme, bool terminale, Iutf8 iutf8) {
-    std::string n = normale(insieme);
+    std::string n = normalizza(insieme);
     if (n == "utf8") return Insieme::utf8;
     if (!terminale) return Insieme::cp850;
     if (!ascii(n)) return Insieme::del_locale;

@@ -126,7 +126,7 @@ std::string ripeti(const std::string& s, int volte) {
 
 // The expected output of a run that shows the given question blocks in that
 // order and scores `punti`, in code-page-850 bytes.
-std::string attesa(const std::vector<int>& blocchi, int punti) {
+std::string uscita_prevista(const std::vector<int>& blocchi, int punti) {
     std::ostringstream out;
     scrivi_introduzione(out);
     for (int i : blocchi) scrivi_domanda(out, i);
@@ -222,7 +222,7 @@ TEST(Partita, RepliesDecideTheBlocksAndTheScore) {
         SCOPED_TRACE(c.nome);
         Esito e = esegui(c.ingresso);
         EXPECT_EQ(e.stato, 0);
-        EXPECT_EQ(e.uscita, attesa(c.blocchi, c.punti));
+        EXPECT_EQ(e.uscita, uscita_prevista(c.blocchi, c.punti));
     }
 }
 
@@ -231,7 +231,7 @@ TEST(Partita, ManyOutOfRangeRepliesEnd) {
     Esito e = esegui(ripeti("5\n", volte));
     EXPECT_EQ(e.stato, 0);
     std::vector<int> blocchi(volte + 1, 1);
-    EXPECT_EQ(e.uscita, attesa(da(2, blocchi), 34));
+    EXPECT_EQ(e.uscita, uscita_prevista(da(2, blocchi), 34));
 }
 
 TEST(Partita, EndsWithStatusZeroWhateverOutputDoes) {

@@ -16,7 +16,7 @@ struct Arrivo {
 };
 
 // Arrivals all at once.
-std::vector<Arrivo> insieme(const std::string& s) {
+std::vector<Arrivo> subito(const std::string& s) {
     std::vector<Arrivo> v;
     for (char c : s) v.push_back({static_cast<unsigned char>(c), 0});
     return v;
@@ -71,38 +71,38 @@ struct Caso {
 TEST(Tasto, EachKeyTakenWhole) {
     const std::string csi_lungo = "\x1b[" + std::string(40, '1');
     const Caso casi[] = {
-        {"letter", insieme("a1\n"), true, 1, "1\n"},
-        {"Ctrl-S", insieme("\x13"), true, 1, ""},
-        {"Enter", insieme("\r"), true, 1, ""},
-        {"lone Esc", insieme("\x1b"), true, 1, ""},
+        {"letter", subito("a1\n"), true, 1, "1\n"},
+        {"Ctrl-S", subito("\x13"), true, 1, ""},
+        {"Enter", subito("\r"), true, 1, ""},
+        {"lone Esc", subito("\x1b"), true, 1, ""},
         {"Esc, then a reply typed later", {{0x1b, 0}, {'1', 300}, {'\n', 0}}, true, 1, "1\n"},
-        {"arrow, CSI", insieme("\x1b[A1\n"), true, 3, "1\n"},
-        {"arrow, SS3", insieme("\x1bOA1\n"), true, 3, "1\n"},
-        {"F1, SS3", insieme("\x1bOP"), true, 3, ""},
-        {"F5, xterm", insieme("\x1b[15~2\n"), true, 5, "2\n"},
-        {"Ctrl+Right, xterm", insieme("\x1b[1;5C"), true, 6, ""},
-        {"intermediate byte", insieme("\x1b[2 q"), true, 5, ""},
-        {"F1, Linux console", insieme("\x1b[[A3\n"), true, 4, "3\n"},
-        {"F5, Linux console", insieme("\x1b[[E"), true, 4, ""},
-        {"Alt+Up, rxvt", insieme("\x1b\x1b[A1\n"), true, 4, "1\n"},
-        {"Meta+F1, SS3", insieme("\x1b\x1bOP"), true, 4, ""},
-        {"Alt+x", insieme("\x1bx1\n"), true, 2, "1\n"},
-        {"Esc twice", insieme("\x1b\x1b"), true, 2, ""},
-        {"Alt+Esc after Meta", insieme("\x1b\x1b\x1b" "1"), true, 3, "1"},
-        {"Alt+e grave, UTF-8", insieme("\x1b\xC3\xA8" "1"), true, 3, "1"},
+        {"arrow, CSI", subito("\x1b[A1\n"), true, 3, "1\n"},
+        {"arrow, SS3", subito("\x1bOA1\n"), true, 3, "1\n"},
+        {"F1, SS3", subito("\x1bOP"), true, 3, ""},
+        {"F5, xterm", subito("\x1b[15~2\n"), true, 5, "2\n"},
+        {"Ctrl+Right, xterm", subito("\x1b[1;5C"), true, 6, ""},
+        {"intermediate byte", subito("\x1b[2 q"), true, 5, ""},
+        {"F1, Linux console", subito("\x1b[[A3\n"), true, 4, "3\n"},
+        {"F5, Linux console", subito("\x1b[[E"), true, 4, ""},
+        {"Alt+Up, rxvt", subito("\x1b\x1b[A1\n"), true, 4, "1\n"},
+        {"Meta+F1, SS3", subito("\x1b\x1bOP"), true, 4, ""},
+        {"Alt+x", subito("\x1bx1\n"), true, 2, "1\n"},
+        {"Esc twice", subito("\x1b\x1b"), true, 2, ""},
+        {"Alt+Esc after Meta", subito("\x1b\x1b\x1b" "1"), true, 3, "1"},
+        {"Alt+e grave, UTF-8", subito("\x1b\xC3\xA8" "1"), true, 3, "1"},
         {"arrow over a slow link", {{0x1b, 0}, {'[', 120}, {'A', 150}, {'1', 0}}, true, 3, "1"},
         {"F5 over a slow link", {{0x1b, 0}, {'[', 190}, {'1', 190}, {'5', 190}, {'~', 190}}, true, 5, ""},
         {"sequence cut by a pause", {{0x1b, 0}, {'[', 0}, {'1', 0}, {'5', 250}, {'~', 0}}, true, 3, "5~"},
-        {"control byte inside a sequence", insieme("\x1b[1\n2"), true, 4, "2"},
-        {"overlong sequence", insieme(csi_lungo), true, 34, "\x31\x31\x31\x31\x31\x31\x31\x31"},
-        {"e grave, UTF-8", insieme("\xC3\xA8" "3\n"), true, 2, "3\n"},
-        {"box line, UTF-8", insieme("\xE2\x95\x90"), true, 3, ""},
-        {"four bytes, UTF-8", insieme("\xF0\x9F\x98\x80" "1"), true, 4, "1"},
+        {"control byte inside a sequence", subito("\x1b[1\n2"), true, 4, "2"},
+        {"overlong sequence", subito(csi_lungo), true, 34, "\x31\x31\x31\x31\x31\x31\x31\x31"},
+        {"e grave, UTF-8", subito("\xC3\xA8" "3\n"), true, 2, "3\n"},
+        {"box line, UTF-8", subito("\xE2\x95\x90"), true, 3, ""},
+        {"four bytes, UTF-8", subito("\xF0\x9F\x98\x80" "1"), true, 4, "1"},
         {"UTF-8 over a slow link", {{0xE2, 0}, {0x95, 150}, {0x90, 150}}, true, 3, ""},
-        {"Latin-1 byte under UTF-8 ends at the next byte", insieme("\xE8" "3\n"), true, 2, "\n"},
-        {"lone continuation byte, UTF-8", insieme("\xA8" "1"), true, 1, "1"},
-        {"e grave, Latin-1", insieme("\xE8" "3\n"), false, 1, "3\n"},
-        {"UTF-8 bytes on a Latin-1 terminal", insieme("\xC3\xA8"), false, 1, "\xA8"},
+        {"Latin-1 byte under UTF-8 ends at the next byte", subito("\xE8" "3\n"), true, 2, "\n"},
+        {"lone continuation byte, UTF-8", subito("\xA8" "1"), true, 1, "1"},
+        {"e grave, Latin-1", subito("\xE8" "3\n"), false, 1, "3\n"},
+        {"UTF-8 bytes on a Latin-1 terminal", subito("\xC3\xA8"), false, 1, "\xA8"},
         {"nothing before the end", {}, true, 0, ""},
     };
     for (const Caso& c : casi) {
@@ -120,11 +120,11 @@ TEST(Tasto, EachKeyTakenWhole) {
 TEST(Tasto, OrdinaryKeysWaitOnNoTimer) {
     for (const char* tasto : {"a", "0", " ", "\r", "\x03", "\x7f"}) {
         SCOPED_TRACE(tasto);
-        Copione s(insieme(tasto));
+        Copione s(subito(tasto));
         EXPECT_EQ(console::prendi_tasto(s, true), 1);
         EXPECT_EQ(s.attese().size(), 1u);
     }
-    Copione e_grave(insieme("\xE8"));
+    Copione e_grave(subito("\xE8"));
     EXPECT_EQ(console::prendi_tasto(e_grave, false), 1);
     EXPECT_EQ(e_grave.attese().size(), 1u);
 }
