@@ -102,6 +102,9 @@ struct Avvio {
     bool iutf8 = true;
 };
 
+// The harness's go to the shell: the terminal is set up, start the program.
+constexpr char via_libera = '!';
+
 // What the harness asks of the shell once the program runs.
 constexpr char in_primo_piano_cmd = 'f';  // `fg`: the terminal to the job, then SIGCONT
 constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
@@ -118,7 +121,7 @@ constexpr char riprendi_terminale = 'g';  // the shell takes the terminal back
     signal(SIGTTOU, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
     char go;
-    if (read(via, &go, 1) != 1) _exit(1);
+    if (read(via, &go, 1) != 1 || go != via_libera) _exit(1);
 
     std::vector<std::string> amb = {"LC_ALL=" + a.locale, "TERM=xterm"};
     amb.insert(amb.end(), a.ambiente.begin(), a.ambiente.end());
@@ -225,7 +228,7 @@ public:
 #endif
         if (tcsetattr(master_, TCSANOW, &t) != 0 || tcgetattr(master_, &prima_) != 0) return;
         if (!a.battuto_prima.empty()) batti(a.battuto_prima);
-        if (write(via_, "g", 1) != 1) return;
+        if (write(via_, &via_libera, 1) != 1) return;
         attendi(attesa_ms, [&] { return job_ > 0; });
     }
 
