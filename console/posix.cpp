@@ -113,8 +113,14 @@ std::string converti(const std::string& utf8, const std::string& insieme) {
     return ok ? std::string(uscita, static_cast<size_t>(out - uscita)) : "";
 }
 
-// What the settings of standard output's terminal say of UTF-8.
+// What the settings of standard output's terminal say of UTF-8. A window of
+// GNU screen (STY set) has the flag screen found on the terminal it was
+// started on, not one of its own: screen shows a window in UTF-8 only when
+// it was started under a UTF-8 locale (which the window then has too) or
+// with -U, and otherwise takes the bytes 0x80-0x9F for control codes. Under
+// the C locale there the flag proves nothing, so it counts as off.
 Iutf8 iutf8() {
+    if (std::getenv("STY")) return Iutf8::spento;
 #ifdef IUTF8
     termios t;
     if (tcgetattr(STDOUT_FILENO, &t) != 0) return Iutf8::ignoto;

@@ -1164,6 +1164,7 @@ struct Terminale {
     const Caratteri* caratteri;
     const char* primo_tasto;  // typed in one write with the first reply
     bool iutf8 = true;        // the terminal says it shows UTF-8
+    const char* variabile = nullptr;  // one more environment variable, NAME=value
 };
 
 class Risultato : public testing::TestWithParam<Terminale> {};
@@ -1182,6 +1183,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     a.righe = term.righe;
     a.locale = term.locale;
     a.iutf8 = term.iutf8;
+    if (term.variabile) a.ambiente.push_back(term.variabile);
     Partita p(a);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta(prompt));
@@ -1252,7 +1254,8 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
 // The C locale on a terminal is taken for UTF-8 where the terminal's IUTF8
 // flag says it shows it, as terminals today do; without the flag it gets
 // ASCII, and its keys are still read as UTF-8, so a UTF-8 è typed with the
-// first reply takes nothing of it. The Latin-1 locale need not be
+// first reply takes nothing of it. In a window of GNU screen the flag is
+// screen's copy of its own terminal's, and does not count. The Latin-1 locale need not be
 // installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                          testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
@@ -1267,7 +1270,11 @@ INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                                          Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
                                          Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
                                          Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
-                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false}),
+                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
+                                         Terminale{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
+                                                   "STY=1234.pts-0.host"},
+                                         Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
+                                                   "STY=1234.pts-0.host"}),
                          [](const testing::TestParamInfo<Terminale>& i) { return std::string(i.param.nome); });
 
 // ===========================================================================
