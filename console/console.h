@@ -14,6 +14,7 @@ namespace console {
 // them, lines laid out for the window's width), and replies typed at a
 // terminal are read a line at a time. The destructor flushes and puts the
 // original buffers back.
+//
 // The object also holds what is decided once, at the start, for the
 // terminal: the character set, which its keys come in too, and whether
 // standard output is a window whose size is asked as the text is written.
