@@ -90,8 +90,7 @@ bool Filtro::scarica(bool tutto) {
             ok = traduci(p, static_cast<size_t>(fine - p));
         } else {
             const int colonne = colonne_();
-            ok = colonne > 0 && colonne < console_colonne
-                     ? a_misura(p, fine, colonne_utili(colonne, a_capo_subito_))
+            ok = stretta(colonne) ? a_misura(p, fine, colonne_utili(colonne, a_capo_subito_))
                      : come_console(p, fine, colonne);
         }
     }

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "console/codifica.h"
+#include "console/finestra.h"
 
 namespace console {
-
-// The columns of the console the quiz's text was laid out for.
-inline constexpr int console_colonne = 80;
 
 // How many characters a row of a window `colonne` wide can hold and still
 // take a line end of its own without an empty row after it: all of them

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
                                colonne_79, colonne_80, colonne_81, colonne_132};
     int (*colonne)() = scelte[(dati[0] >> 1) & 7];
     const bool a_capo_subito = dati[0] & 16;
-    const bool stretta = colonne && colonne() < console::console_colonne;
+    const bool stretta = colonne && console::stretta(colonne());
     // Rows are counted in bytes: on a narrow window, the nine as single bytes.
     const bool utf8 = (dati[0] & 1) && !stretta;
     const bool largo = colonne && console::colonne_utili(colonne(), a_capo_subito) >= 80;

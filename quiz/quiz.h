@@ -19,8 +19,8 @@ extern int pti;
 void scrivi_introduzione(std::ostream& out);
 
 // Plays one whole quiz from the initial state, reading replies from `in`,
-// writing to `out`, waiting for keys through `aspetta_tasto` and drawing the result
-// for the window that `finestra` tells.
+// writing to `out`, waiting for keys through `aspetta_tasto`, and drawing
+// the result for the window that `finestra` tells.
 void gioca(std::istream& in, std::ostream& out, const std::function<void()>& aspetta_tasto,
            const std::function<console::Finestra()>& finestra);
 

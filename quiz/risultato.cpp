@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,8 @@ int conta;
 
 namespace {
 
-// The console the box was drawn for: 80 columns, and 24 rows for the box's
-// 7, the 16 line ends after it and the cursor's row.
-constexpr int console_colonne = 80;
+// The console the box was drawn for has 24 rows: the box's 7, the 16 line
+// ends after it and the cursor's row.
 constexpr int console_righe = 24;
 constexpr int a_capo_prima = 15;
 constexpr int a_capo_dopo = 16;
@@ -52,33 +52,25 @@ const char* verdetto(int punti) {
 // blanks; a word longer than a line is cut.
 std::vector<std::string> spezza(const std::string& testo, int misura) {
     const size_t m = static_cast<size_t>(std::max(misura, 1));
-    std::vector<std::string> righe(1);
-    size_t i = 0;
-    while (i < testo.size()) {
-        if (testo[i] == ' ') {
-            ++i;
-            continue;
+    std::vector<std::string> righe;
+    std::string riga;
+    std::istringstream parole(testo);
+    for (std::string parola; parole >> parola;) {
+        for (; parola.size() > m; parola.erase(0, m)) {
+            if (!riga.empty()) righe.push_back(riga);
+            riga.clear();
+            righe.push_back(parola.substr(0, m));
         }
-        size_t fine = testo.find(' ', i);
-        std::string parola = testo.substr(i, fine == std::string::npos ? std::string::npos : fine - i);
-        i += parola.size();
-        for (;;) {
-            std::string& riga = righe.back();
-            const size_t posto = riga.empty() ? m : riga.size() + 1 < m ? m - riga.size() - 1 : 0;
-            if (parola.size() <= posto) {
-                riga += (riga.empty() ? "" : " ") + parola;
-                break;
-            }
-            if (!riga.empty()) {
-                righe.emplace_back();
-                continue;
-            }
-            riga = parola.substr(0, m);
-            parola.erase(0, m);
-            righe.emplace_back();
+        if (riga.empty()) {
+            riga = parola;
+        } else if (riga.size() + 1 + parola.size() <= m) {
+            riga += " " + parola;
+        } else {
+            righe.push_back(riga);
+            riga = parola;
         }
     }
-    if (righe.size() > 1 && righe.back().empty()) righe.pop_back();
+    if (!riga.empty() || righe.empty()) righe.push_back(riga);
     return righe;
 }
 
@@ -123,8 +115,8 @@ void scrivi_risultato(std::ostream& out, const console::Finestra& finestra) {
     // narrower box ends each row with a line end of its own: the output
     // filter then sees whole rows that fit, never a line to break at its
     // blanks.
-    const bool stretta = finestra.colonne > 0 && finestra.colonne < console_colonne;
-    const int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console_colonne;
+    const bool stretta = console::stretta(finestra.colonne);
+    const int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console::console_colonne;
     Riquadro r{out, larghezza - 2, stretta ? "\n" : ""};
 
     r.bordo(b1, b2);
