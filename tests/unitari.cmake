@@ -2,6 +2,7 @@
 # so the Linux build and the Windows cross-build both run them.
 set(telequiz_test_unitari
   ${CMAKE_CURRENT_LIST_DIR}/codifica_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/convertitore_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filtro_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/punteggio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risposta_test.cpp
