@@ -1,6 +1,6 @@
-// The Windows console: the key wait through the C runtime's _getch, the
-// character set from the console's output code page, and the size from the
-// console's screen buffer and window.
+// The Windows console: text written through its wide-character output, the
+// key wait through the C runtime's _getch, and the size from the console's
+// screen buffer and window.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -8,6 +8,7 @@
 
 #include <conio.h>
 
+#include "console/convertitore.h"
 #include "console/piattaforma.h"
 
 namespace console::piattaforma {
@@ -37,12 +38,12 @@ void prepara_uscita() {}
 // Character set
 // ===========================================================================
 
-// The nine bytes are those of the OEM code pages 850 and 437 that consoles
-// show by default. A console set to code page 65001 shows UTF-8 instead. Text
-// that goes to a file or a pipe keeps the bytes, whatever the console is.
+// A console is written in UTF-16 (buffer_uscita below), which it shows as the
+// same characters whatever its code page, so the nine go to it as UTF-8 to be
+// converted. Text that goes to a file or a pipe keeps the bytes of code page
+// 850, whatever the console is set to.
 Codifica codifica_uscita() {
-    if (console_uscita() != nullptr && GetConsoleOutputCP() == CP_UTF8) return codifica_utf8();
-    return codifica_cp850();
+    return console_uscita() != nullptr ? codifica_utf8() : codifica_cp850();
 }
 
 // ===========================================================================
@@ -83,9 +84,36 @@ const bool a_capo_subito = true;
 // Output and replies
 // ===========================================================================
 
-// The C runtime writes standard output to the console or the file as it is;
-// its own buffer serves.
-std::streambuf* buffer_uscita() { return nullptr; }
+namespace {
+
+// Hands UTF-16 text to the console, in as few calls as it takes.
+bool scrivi_console(const char16_t* testo, size_t n) {
+    HANDLE h = console_uscita();
+    if (h == nullptr) return false;
+    while (n > 0) {
+        // Older consoles take a few tens of kilobytes a call at the most.
+        const DWORD parte = n > 8192 ? 8192 : static_cast<DWORD>(n);
+        DWORD scritti = 0;
+        if (!WriteConsoleW(h, testo, parte, &scritti, nullptr) || scritti == 0) return false;
+        testo += scritti;
+        n -= scritti;
+    }
+    return true;
+}
+
+}  // namespace
+
+// On a console, the text goes to its wide-character output: through the C
+// runtime it would go as bytes that the console shows in its own code page,
+// which is not 850 on most systems (à shows as ů under 852, and a
+// double-byte code page pairs the box's bytes into other characters), and
+// a byte at a time. Each flush is one write. Files and pipes get the C
+// runtime's bytes, its own buffer serving.
+std::streambuf* buffer_uscita() {
+    if (console_uscita() == nullptr) return nullptr;
+    static Convertitore convertitore(scrivi_console);
+    return &convertitore;
+}
 
 // The console's line input hands over one line at a time and keeps what was
 // typed after it for _getch, so standard input's own buffer serves.
