@@ -2,16 +2,20 @@
 // would: a start key, one reply a question, the result box read off the
 // screen, a last key, exit status 0.
 //
-//   partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS]
+//   partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS [CODEPAGE]]
 //
 // START and LAST name keys of the table below; REPLIES is a reply script
 // with one reply a line, typed line by line as each question is shown;
 // SCORE is the score that script gives, from the hand-written table of
 // tests/risposte. COLUMNS is the terminal's width, 80 when not given; on a
 // narrower one the box is a column narrower than the window, and the
-// script's verdict must fit on one row of it. Exit status 0 when the run
-// went as it should; otherwise a message and the screen as this program saw
-// it, on standard error.
+// script's verdict must fit on one row of it. With CODEPAGE the console is
+// set to that code page by `chcp` in `cmd` before the program starts, as a
+// player's console may be; the screen must show the same characters on
+// every one. Exit status 0 when the run went as it should; otherwise a
+// message and the screen as this program saw it, on standard error. On
+// success one line on standard output tells how many bytes reached the
+// terminal and how long the box took to appear after the last reply.
 //
 // What Wine does in a terminal, and what this program relies on:
 // - A console program gets a console whose keyboard is the terminal; Wine
@@ -19,11 +23,11 @@
 //   typed before that are echoed by the terminal and lost to the program.
 // - The console's size is the terminal's at start; a later resize is
 //   ignored, so the size is set before the program runs.
-// - The C runtime sends each output byte on as if it were Latin-1, so the
-//   code-page-850 bytes come as one UTF-8 code point each, U+0080 to U+00FF.
-// - The console draws one character a write between ESC [ ?25l and
-//   ESC [ ?25h, a blank with nothing after it as ESC [ K ESC [ 1 C, line
-//   ends as CR CR LF.
+// - The console's characters reach the terminal in UTF-8 (LANG is set to
+//   C.UTF-8 for that), whatever the console's code page.
+// - The console draws each write between ESC [ ?25l and ESC [ ?25h, a blank
+//   with nothing after it as ESC [ K ESC [ 1 C, line ends as CR LF or
+//   CR CR LF.
 // The screen model below knows those and nothing else: any other control or
 // sequence fails the run, so that a change in what reaches the terminal is
 // seen rather than read past.
@@ -89,50 +93,49 @@ const char* tasto(const std::string& nome) {
 // The screen
 // ===========================================================================
 
-// Code page 850 bytes, as the result box holds them.
-constexpr char doppia_orizzontale = '\xCD';  // ═
-constexpr char doppia_verticale = '\xBA';    // ║
-constexpr char angolo_alto_sinistra = '\xC9';   // ╔
-constexpr char angolo_alto_destra = '\xBB';     // ╗
-constexpr char angolo_basso_sinistra = '\xC8';  // ╚
-constexpr char angolo_basso_destra = '\xBC';    // ╝
+// The result box's characters, as the terminal shows them.
+const std::u32string doppia_orizzontale = U"\u2550";     // ═
+const std::u32string doppia_verticale = U"\u2551";       // ║
+const std::u32string angolo_alto_sinistra = U"\u2554";   // ╔
+const std::u32string angolo_alto_destra = U"\u2557";     // ╗
+const std::u32string angolo_basso_sinistra = U"\u255A";  // ╚
+const std::u32string angolo_basso_destra = U"\u255D";    // ╝
 
-// A code-page-850 byte as UTF-8, for the reports: the characters the quiz
-// writes, and \xNN for any other byte above 0x7F.
-std::string leggibile(unsigned char c) {
-    switch (c) {
-        case 0x85: return "à";
-        case 0x8A: return "è";
-        case 0x97: return "ù";
-        case 0xCD: return "═";
-        case 0xBA: return "║";
-        case 0xC9: return "╔";
-        case 0xBB: return "╗";
-        case 0xC8: return "╚";
-        case 0xBC: return "╝";
-        case 0xE0: return "Ó";
-        default: break;
-    }
-    if (c < 0x80) return std::string(1, static_cast<char>(c));
-    char t[8];
-    std::snprintf(t, sizeof t, "\\x%02X", c);
-    return t;
-}
-
-std::string leggibile(const std::string& s) {
+// Code points in UTF-8, for the reports and the text read.
+std::string utf8(char32_t c) {
     std::string t;
-    for (char c : s) t += leggibile(static_cast<unsigned char>(c));
+    if (c < 0x80) {
+        t += static_cast<char>(c);
+    } else if (c < 0x800) {
+        t += static_cast<char>(0xC0 | (c >> 6));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        t += static_cast<char>(0xE0 | (c >> 12));
+        t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        t += static_cast<char>(0xF0 | (c >> 18));
+        t += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        t += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        t += static_cast<char>(0x80 | (c & 0x3F));
+    }
     return t;
 }
 
-// The terminal as Wine draws on it: cells of code-page-850 bytes, the
-// cursor, and the text in the order written (line ends as '\n', CR left
-// out, cursor moves forward as blanks), which is what the waits look at.
-// A character in the last column leaves the cursor there with a wrap
-// pending, as xterm does; the next character wraps first.
+std::string utf8(const std::u32string& s) {
+    std::string t;
+    for (char32_t c : s) t += utf8(c);
+    return t;
+}
+
+// The terminal as Wine draws on it: cells of characters, the cursor, and
+// the text in the order written, in UTF-8 (line ends as '\n', CR left out,
+// cursor moves forward as blanks), which is what the waits look at. A
+// character in the last column leaves the cursor there with a wrap pending,
+// as xterm does; the next character wraps first.
 class Schermo {
 public:
-    Schermo() : celle_(righe, std::string(colonne, ' ')) {}
+    Schermo() : celle_(righe, std::u32string(colonne, U' ')) {}
 
     // Takes the bytes that came from the terminal; false, with errore()
     // saying why, at anything the model does not know.
@@ -147,10 +150,17 @@ public:
                 if (--resto_utf8_ == 0) carattere_utf8();
             } else if (!sequenza_.empty()) {
                 sequenza(c);
-            } else if (c >= 0x80) {
-                if (c < 0xC2 || c > 0xDF) return sbaglia("a byte that is not a two-byte UTF-8 lead");
+            } else if (c >= 0xC2 && c <= 0xDF) {
                 punto_ = c & 0x1F;
                 resto_utf8_ = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                punto_ = c & 0x0F;
+                resto_utf8_ = 2;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                punto_ = c & 0x07;
+                resto_utf8_ = 3;
+            } else if (c >= 0x80) {
+                return sbaglia("a byte that is no UTF-8 lead");
             } else {
                 controllo_o_testo(c);
             }
@@ -160,13 +170,14 @@ public:
 
     const std::string& errore() const { return errore_; }
     const std::string& testo() const { return testo_; }
-    const std::vector<std::string>& celle() const { return celle_; }
+    const std::vector<std::u32string>& celle() const { return celle_; }
+    long letti() const { return letti_; }
 
-    // The screen row by row, readable, with the cursor's place.
+    // The screen row by row, with the cursor's place.
     std::string mostra() const {
         std::string t;
         for (int y = 0; y < righe; ++y) {
-            std::string r = leggibile(celle_[static_cast<size_t>(y)]);
+            std::string r = utf8(celle_[static_cast<size_t>(y)]);
             t += (y == y_ ? "> |" : "  |") + r + "|\n";
         }
         return t + "cursor at row " + std::to_string(y_ + 1) + ", column " + std::to_string(x_ + 1) +
@@ -195,27 +206,30 @@ private:
             sbaglia("control byte " + std::to_string(c));
             return;
         }
-        metti(static_cast<char>(c));
+        metti(c);
     }
 
-    // Each code point stands for the byte of the same value (Wine's
-    // Latin-1 reading of the program's bytes).
+    // A character beyond ASCII. The C1 controls U+0080 to U+009F are what
+    // bytes of another code page read as Latin-1 become, and U+FFFD what
+    // bytes that are no character become: neither is text of the quiz.
     void carattere_utf8() {
-        if (punto_ < 0x80 || punto_ > 0xFF) {
-            sbaglia("code point " + std::to_string(punto_) + " outside U+0080..U+00FF");
+        if (punto_ < 0xA0 || punto_ == 0xFFFD || (punto_ >= 0xD800 && punto_ <= 0xDFFF) || punto_ > 0x10FFFF) {
+            char t[32];
+            std::snprintf(t, sizeof t, "character U+%04X", punto_);
+            sbaglia(t);
             return;
         }
-        metti(static_cast<char>(punto_));
+        metti(punto_);
     }
 
-    void metti(char c) {
+    void metti(char32_t c) {
         if (a_capo_) {
             x_ = 0;
             scendi();
             a_capo_ = false;
         }
         celle_[static_cast<size_t>(y_)][static_cast<size_t>(x_)] = c;
-        testo_ += c;
+        testo_ += utf8(c);
         if (x_ == colonne - 1) a_capo_ = true;
         else ++x_;
     }
@@ -223,7 +237,7 @@ private:
     void scendi() {
         if (++y_ == righe) {
             celle_.erase(celle_.begin());
-            celle_.emplace_back(colonne, ' ');
+            celle_.emplace_back(colonne, U' ');
             y_ = righe - 1;
         }
     }
@@ -248,7 +262,7 @@ private:
             if (!nascosto_) sbaglia("ESC [ ?25h without ESC [ ?25l");
             nascosto_ = false;
         } else if (s == "K" || s == "0K") {
-            for (int x = x_; x < colonne; ++x) celle_[static_cast<size_t>(y_)][static_cast<size_t>(x)] = ' ';
+            for (int x = x_; x < colonne; ++x) celle_[static_cast<size_t>(y_)][static_cast<size_t>(x)] = U' ';
             a_capo_ = false;
         } else if (s.size() >= 2 && s.back() == 'C' &&
                    s.find_first_not_of("0123456789") == s.size() - 1) {
@@ -264,12 +278,12 @@ private:
         }
     }
 
-    std::vector<std::string> celle_;
+    std::vector<std::u32string> celle_;
     int y_ = 0, x_ = 0;
     bool a_capo_ = false;
     bool nascosto_ = false;
     std::string sequenza_;
-    unsigned punto_ = 0;
+    char32_t punto_ = 0;
     int resto_utf8_ = 0;
     std::string testo_;
     std::string errore_;
@@ -280,17 +294,32 @@ private:
 // The program in a pseudo-terminal
 // ===========================================================================
 
+// A Unix path as cmd takes it: Wine's drive Z: is the Unix root, and the
+// separator is the backslash.
+std::string percorso_windows(std::string p) {
+    for (char& c : p) {
+        if (c == '/') c = '\\';
+    }
+    return p.compare(0, 1, "\\") == 0 ? "Z:" + p : p;
+}
+
 class Partita {
 public:
-    // Starts `exe` under `wine` on an 80x25 terminal of its own.
-    Partita(const char* wine, const char* exe) {
+    // Starts `exe` under `wine` on a terminal of its own, `colonne` by
+    // `righe`; with a `codepage` (not 0), through `cmd`, which sets the
+    // console to it first.
+    Partita(const char* wine, const char* exe, int codepage) {
         winsize ws{};
-        ws.ws_col = colonne;
+        ws.ws_col = static_cast<unsigned short>(colonne);
         ws.ws_row = righe;
+        const std::string comando = "chcp " + std::to_string(codepage) + " >nul & " + percorso_windows(exe);
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             setenv("TERM", "xterm", 1);
-            execl(wine, wine, exe, static_cast<char*>(nullptr));
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("LC_ALL");
+            if (codepage != 0) execl(wine, wine, "cmd", "/c", comando.c_str(), static_cast<char*>(nullptr));
+            else execl(wine, wine, exe, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -370,22 +399,30 @@ std::string verdetto(int punti) {
     if (punti <= 19) return " Che figura... proprio non ci siamo!";
     if (punti <= 39) return " Se non le hai saltate tutte fai abbastanza pena!";
     if (punti <= 59) return " Insomma... poteva andare meglio...";
-    if (punti <= 79) return " Non c'\x8A male, anche se potresti impegnarti di pi\x97!";
+    if (punti <= 79) return " Non c'è male, anche se potresti impegnarti di più!";
     if (punti <= 99) return " Complimenti, hai fatto un buon punteggio!";
     return " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!";
 }
 
-// The seven rows of the result box for `punti`, in code-page-850 bytes, on
+// The seven rows of the result box for `punti`, as the screen shows them, on
 // a console `colonne` wide: the 80-column box from 80 columns on; on a
 // narrower console a row that ends in a line end holds a column less than
 // the window, since a full last column wraps at once.
-std::vector<std::string> scatola(int punti) {
+std::vector<std::u32string> scatola(int punti) {
     const size_t interno = static_cast<size_t>(colonne >= 80 ? 78 : colonne - 3);
-    auto riga = [&](std::string dentro) {
-        dentro.resize(interno, ' ');
+    auto riga = [&](const std::string& testo) {
+        std::u32string dentro;
+        for (size_t i = 0; i < testo.size(); ++i) {
+            const auto c = static_cast<unsigned char>(testo[i]);
+            // The verdicts hold no character beyond U+07FF.
+            if (c >= 0xC0) dentro += static_cast<char32_t>((c & 0x1F) << 6 | (testo[++i] & 0x3F));
+            else dentro += c;
+        }
+        dentro.resize(interno, U' ');
         return doppia_verticale + dentro + doppia_verticale;
     };
-    const std::string linea(interno, doppia_orizzontale);
+    std::u32string linea;
+    for (size_t i = 0; i < interno; ++i) linea += doppia_orizzontale;
     return {
         angolo_alto_sinistra + linea + angolo_alto_destra,
         riga(""),
@@ -408,13 +445,13 @@ int righe_vuote(const std::string& testo) {
 }
 
 // Where the box stands on the screen: the row of its top, or -1.
-int trova_scatola(const std::vector<std::string>& celle, const std::vector<std::string>& box) {
+int trova_scatola(const std::vector<std::u32string>& celle, const std::vector<std::u32string>& box) {
     for (size_t y = 0; y + box.size() <= celle.size(); ++y) {
         bool tutte = true;
         for (size_t j = 0; j < box.size() && tutte; ++j) {
-            const std::string& r = celle[y + j];
+            const std::u32string& r = celle[y + j];
             tutte = r.compare(0, box[j].size(), box[j]) == 0 &&
-                    r.find_first_not_of(' ', box[j].size()) == std::string::npos;
+                    r.find_first_not_of(U' ', box[j].size()) == std::u32string::npos;
         }
         if (tutte) return static_cast<int>(y);
     }
@@ -446,18 +483,23 @@ int fallisce(const Partita& p, const std::string& perche) {
     }
     std::cerr << "the screen:\n" << p.schermo().mostra();
     const std::string& t = p.schermo().testo();
-    std::cerr << "the last text written:\n" << leggibile(t.substr(t.size() > 600 ? t.size() - 600 : 0)) << "\n";
+    std::cerr << "the last text written:\n" << t.substr(t.size() > 600 ? t.size() - 600 : 0) << "\n";
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && argc != 8) {
-        std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS]\n";
+    if (argc < 7 || argc > 9) {
+        std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS [CODEPAGE]]\n";
         return 2;
     }
-    if (argc == 8) colonne = std::atoi(argv[7]);
+    if (argc >= 8) colonne = std::atoi(argv[7]);
+    const int codepage = argc == 9 ? std::atoi(argv[8]) : 0;
+    if (argc == 9 && codepage <= 0) {
+        std::cerr << "partita_pty: no such code page: " << argv[8] << "\n";
+        return 2;
+    }
     if (colonne < 40 || colonne > 200) {
         std::cerr << "partita_pty: COLUMNS from 40 to 200\n";
         return 2;
@@ -476,9 +518,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int punti = std::atoi(argv[6]);
-    const std::vector<std::string> box = scatola(punti);
+    const std::vector<std::u32string> box = scatola(punti);
 
-    Partita p(argv[1], argv[2]);
+    Partita p(argv[1], argv[2], codepage);
     if (!p.avviata()) {
         std::cerr << "partita_pty: forkpty: " << std::strerror(errno) << "\n";
         return 1;
@@ -488,6 +530,8 @@ int main(int argc, char** argv) {
     // Nothing is typed before the prompt is drawn and Wine reads the terminal.
     if (!p.attendi(avvio_ms, [&] { return s.testo().find(prompt) != std::string::npos; }))
         return fallisce(p, "no start prompt");
+    if (s.testo().find("conterà 0 punti.\n") == std::string::npos)
+        return fallisce(p, "the introduction has no \"conterà\"");
     if (!p.attendi(attesa_ms, [&] { return p.tastiera_pronta(); }))
         return fallisce(p, "the terminal stayed in canonical mode");
 
@@ -501,15 +545,18 @@ int main(int argc, char** argv) {
         p.batti(risposte[i - 1] + "\r");
     }
 
+    const auto ultima_risposta = orologio::now();
     if (!p.attendi(attesa_ms, [&] { return trova_scatola(s.celle(), box) >= 0; }))
         return fallisce(p, "no result box for " + std::to_string(punti) + " points");
+    const auto ms_scatola =
+        std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - ultima_risposta).count();
     // The last key wait waits: nothing of the start key is left for it.
     p.attendi(silenzio_ms, [] { return false; });
     if (p.finito()) return fallisce(p, "the program ended without a last key");
     if (blocchi(s.testo()) != static_cast<int>(risposte.size()))
         return fallisce(p, "more question blocks than replies typed");
     // Lines broken to fit the window add no empty row.
-    const std::string prima = s.testo().substr(0, s.testo().rfind(box.front()));
+    const std::string prima = s.testo().substr(0, s.testo().rfind(utf8(box.front())));
     if (righe_vuote(prima) != vuote_prima)
         return fallisce(p, std::to_string(righe_vuote(prima)) + " empty lines before the box, not " +
                                std::to_string(vuote_prima));
@@ -522,5 +569,6 @@ int main(int argc, char** argv) {
     p.attendi(silenzio_ms, [] { return false; });
     if (!s.errore().empty()) return fallisce(p, "output after the end");
     if (trova_scatola(s.celle(), box) < 0) return fallisce(p, "the box is gone from the screen at the end");
+    std::cout << s.letti() << " bytes of terminal output, the box " << ms_scatola << " ms after the last reply\n";
     return 0;
 }
