@@ -97,7 +97,10 @@ TEST(Tasto, EachKeyTakenWhole) {
         {"control byte inside a sequence", subito("\x1b[1\n2"), true, "2"},
         {"overlong sequence", subito(csi_lungo), true, "\x31\x31\x31\x31\x31\x31\x31\x31"},
         {"e grave, UTF-8", subito("\xC3\xA8" "3\n"), true, "3\n"},
+        {"U+07D0, the last of two bytes", subito("\xDF\x90" "1\n"), true, "1\n"},
+        {"C1 leads no character", subito("\xC1" "1\n"), true, "1\n"},
         {"box line, UTF-8", subito("\xE2\x95\x90"), true, ""},
+        {"DEL is no continuation byte", subito("\xE2\x7F" "1\n"), true, "1\n"},
         {"NUL is no continuation byte", subito(std::string("\xE2\0" "1\n", 4)), true, "1\n"},
         {"lead byte, then a pause", {{0xE2, 0}, {'1', 300}, {'\n', 0}}, true, "1\n"},
         {"four bytes, UTF-8", subito("\xF0\x9F\x98\x80" "1"), true, "1"},
@@ -116,6 +119,31 @@ TEST(Tasto, EachKeyTakenWhole) {
         ASSERT_FALSE(s.attese().empty());
         EXPECT_LT(s.attese().front(), 0) << "the first byte is waited for without a time limit";
         for (size_t i = 1; i < s.attese().size(); ++i) EXPECT_EQ(s.attese()[i], console::resto_ms);
+    }
+}
+
+// Up to 200 ms between the bytes of a key, however many there are: a byte
+// that comes 200 ms after the one before is part of the key, one that comes
+// 201 ms after is not, and is left with what follows it.
+TEST(Tasto, TwoHundredMillisecondsBetweenBytes) {
+    struct Pausa {
+        int ms;
+        const char* resto_utf8;  // after E2, 95 and 90 with the pause before each continuation byte
+        const char* resto_csi;   // after ESC, [ and A, the same way
+    };
+    const Pausa pause[] = {
+        {199, "1\n", "1\n"},
+        {200, "1\n", "1\n"},
+        {201, "\x95\x90" "1\n", "[A1\n"},
+    };
+    for (const Pausa& p : pause) {
+        SCOPED_TRACE(p.ms);
+        Copione carattere({{0xE2, 0}, {0x95, p.ms}, {0x90, p.ms}, {'1', 0}, {'\n', 0}});
+        console::prendi_tasto(carattere, true);
+        EXPECT_EQ(carattere.resto(), p.resto_utf8);
+        Copione freccia({{0x1b, 0}, {'[', p.ms}, {'A', p.ms}, {'1', 0}, {'\n', 0}});
+        console::prendi_tasto(freccia, true);
+        EXPECT_EQ(freccia.resto(), p.resto_csi);
     }
 }
 
