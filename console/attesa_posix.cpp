@@ -11,10 +11,11 @@
 //
 //   key-wait mode --a key--------------> normal mode (esci) --> closed
 //   key-wait mode --Ctrl-Z-------------> normal mode, stopped (fermati); on
-//                                        SIGCONT, entra again
-//   key-wait mode --SIGSTOP, SIGCONT---> normal mode if the terminal is
-//                                        ours, then entra again: whoever
-//                                        took over meanwhile may have put
+//                                        SIGCONT, or at once where the stop
+//                                        is dropped, entra again
+//   key-wait mode --a stop not caught--> normal mode if the terminal is
+//      (SIGSTOP, SIGTTIN, SIGTTOU),      ours, then entra again: whoever
+//      then SIGCONT                      took over meanwhile may have put
 //                                        other settings in place
 //   key-wait mode --ending signal------> normal mode if the terminal is ours,
 //                                        then death by that signal
@@ -197,9 +198,26 @@ public:
                 fermati();
             }
             if (ripreso || !term.in_modo_tasto) {
-                // Continued after a stop that was not ours (SIGSTOP), maybe
-                // in the background: out of key-wait mode as far as the
-                // terminal is ours, then in again from the start.
+                // Out of key-wait mode as far as the terminal is ours, then in
+                // again from the start. Here after:
+                //  - Ctrl-Z, or SIGTSTP from kill: fermati left key-wait
+                //    mode and stopped. Where the stop is dropped (an orphaned
+                //    process group: started as a session leader), no SIGCONT
+                //    comes, and the mode left is what brings the wait here.
+                //  - a stop not caught, in pselect: SIGSTOP, or SIGTTIN or
+                //    SIGTTOU from kill. The terminal was left in key-wait
+                //    mode, and whoever took it meanwhile may have set other
+                //    settings.
+                //  - the driver's SIGTTIN at a read, when the terminal was
+                //    taken from us without a stop: SIGCONT, held off there,
+                //    comes at the next pselect, if the key goes on.
+                //  - a stop in entra waiting for the foreground (a start in
+                //    the background, or `bg` after a stop, then `fg`): its
+                //    SIGCONT is still noted, so the next byte asked for passes
+                //    here once more and sets the same settings again, as a
+                //    SIGCONT sent to a wait that was not stopped does.
+                // Continued in the background, esci leaves the settings to the
+                // job in the foreground and entra stops until `fg`.
                 ripreso = 0;
                 esci();
                 if (!entra()) return sorgente_chiusa;
