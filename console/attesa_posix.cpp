@@ -130,38 +130,117 @@ void alla_sospensione(int) { sospensione_chiesta = 1; }
 
 void alla_ripresa(int) { ripreso = 1; }
 
-// ===========================================================================
-// One key wait
-// ===========================================================================
-
-// A wait from the moment the terminal is open to its end, and the source of
-// the key's bytes. Its signals are held off but where the wait blocks; the
-// handlers for the ending signals and Ctrl-Z are in place only while the
-// terminal is in key-wait mode, so that outside it (waiting to be in the
-// foreground, stopped by Ctrl-Z) a signal takes its default action: a
-// stopped program dies of it as soon as it runs again (at once with the
-// SIGCONT that bash's `kill` and `timeout` send, on `fg` after dash's), and
-// nothing of it touches the terminal.
-class Attesa : public Sorgente {
+// The signals of one wait, from its start to its end: held off but where the
+// wait blocks, SIGCONT caught all along, and the handlers for the ending
+// signals and Ctrl-Z in place only while armed. At the end, the old actions
+// and then the old mask: a signal that came meanwhile is then taken as it
+// would have been without the wait.
+class Segnali {
 public:
-    Attesa() {
+    Segnali() {
         sigemptyset(&gestiti_);
         for (int s : segnali_fine()) sigaddset(&gestiti_, s);
         sigaddset(&gestiti_, SIGTSTP);
         sigaddset(&gestiti_, SIGCONT);
         sigprocmask(SIG_BLOCK, &gestiti_, &aperti_);
         installa(SIGCONT, alla_ripresa, 0, ripresa_);
+    }
+
+    ~Segnali() {
+        disarma();
+        if (ripresa_.installata) sigaction(SIGCONT, &ripresa_.azione, nullptr);
+        sigprocmask(SIG_SETMASK, &aperti_, nullptr);
+    }
+
+    Segnali(const Segnali&) = delete;
+    Segnali& operator=(const Segnali&) = delete;
+
+    // The handlers for the ending signals and Ctrl-Z in place, once.
+    void arma() {
+        if (armato_) return;
+        vecchie_.resize(segnali_fine().size() + 1);
+        for (size_t i = 0; i < segnali_fine().size(); ++i) {
+            installa(segnali_fine()[i], alla_fine, SA_RESETHAND, vecchie_[i]);
+        }
+        installa(SIGTSTP, alla_sospensione, 0, vecchie_.back());
+        armato_ = true;
+    }
+
+    // Their old actions back.
+    void disarma() {
+        if (!armato_) return;
+        for (const Vecchia& v : vecchie_) {
+            if (v.installata) sigaction(v.segnale, &v.azione, nullptr);
+        }
+        armato_ = false;
+    }
+
+    // The mask the wait was started with, which lets its signals through.
+    const sigset_t* aperti() const { return &aperti_; }
+
+    // Sends `sig` to `chi` (the process group, or this process) with the
+    // signals let through: a stop happens before kill returns, and an ending
+    // signal that came before or while stopped is taken here (disarmed, as
+    // the wait is when it stops: by its default action).
+    void manda(int sig, pid_t chi) const {
+        sigset_t chiusi;
+        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
+        kill(chi, sig);
+        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
+    }
+
+private:
+    struct Vecchia {
+        int segnale = 0;
+        struct sigaction azione{};
+        bool installata = false;
+    };
+
+    // Installs `gestore` for `sig`, each handler holding off all the others
+    // while it runs. A signal the program was started with ignored (SIGINT
+    // and SIGQUIT in a script's background job, SIGHUP under nohup) stays
+    // ignored: dying of it would surprise whoever started us. SIGCONT is
+    // caught even so: ignored or not, it continues a stopped process, and
+    // the wait must hear of it to set its mode again.
+    void installa(int sig, void (*gestore)(int), int flag, Vecchia& v) {
+        v.segnale = sig;
+        v.installata = false;
+        if (sigaction(sig, nullptr, &v.azione) != 0) return;
+        if (v.azione.sa_handler == SIG_IGN && sig != SIGCONT) return;
+        struct sigaction sa{};
+        sa.sa_handler = gestore;
+        sa.sa_mask = gestiti_;
+        sa.sa_flags = flag;
+        v.installata = sigaction(sig, &sa, nullptr) == 0;
+    }
+
+    sigset_t gestiti_;
+    sigset_t aperti_;
+    Vecchia ripresa_;
+    std::vector<Vecchia> vecchie_;
+    bool armato_ = false;
+};
+
+// ===========================================================================
+// One key wait
+// ===========================================================================
+
+// A wait from the moment the terminal is open to its end, and the source of
+// the key's bytes. Its signals are armed only while the terminal is in
+// key-wait mode, so that outside it (waiting to be in the foreground,
+// stopped by Ctrl-Z) a signal takes its default action: a stopped program
+// dies of it as soon as it runs again (at once with the SIGCONT that bash's
+// `kill` and `timeout` send, on `fg` after dash's), and nothing of it
+// touches the terminal.
+class Attesa : public Sorgente {
+public:
+    Attesa() {
         sospensione_chiesta = 0;
         ripreso = 0;
     }
 
-    // Normal mode, the old actions, then the old mask: a signal that came
-    // meanwhile is then taken as it would have been without the wait.
-    ~Attesa() {
-        esci();
-        if (ripresa_.installata) sigaction(SIGCONT, &ripresa_.azione, nullptr);
-        sigprocmask(SIG_SETMASK, &aperti_, nullptr);
-    }
+    // Normal mode, then the signals as they were (segnali_ goes after).
+    ~Attesa() { esci(); }
 
     Attesa(const Attesa&) = delete;
     Attesa& operator=(const Attesa&) = delete;
@@ -176,9 +255,9 @@ public:
             if (tcgetattr(term.fd, &term.normale) != 0) return false;
             term.salvate = true;
         }
-        arma();
+        segnali_.arma();
         if (!imposta(per_un_tasto(term.normale))) {
-            disarma();
+            segnali_.disarma();
             return false;
         }
         term.in_modo_tasto = 1;
@@ -188,7 +267,7 @@ public:
     // Normal mode, and the ending signals back to their old actions.
     void esci() {
         torna_normale();
-        disarma();
+        segnali_.disarma();
     }
 
     int byte(int ms) override {
@@ -226,7 +305,8 @@ public:
             FD_ZERO(&pronti);
             FD_SET(term.fd, &pronti);
             timespec attesa{ms / 1000, (ms % 1000) * 1000000L};
-            int n = pselect(term.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa, &aperti_);
+            int n = pselect(term.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa,
+                            segnali_.aperti());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return sorgente_chiusa;
             if (n == 0) return nessun_byte;
@@ -239,59 +319,6 @@ public:
     }
 
 private:
-    struct Vecchia {
-        int segnale = 0;
-        struct sigaction azione{};
-        bool installata = false;
-    };
-
-    // Installs `gestore` for `sig`, each handler holding off all the others
-    // while it runs. A signal the program was started with ignored (SIGINT
-    // and SIGQUIT in a script's background job, SIGHUP under nohup) stays
-    // ignored: dying of it would surprise whoever started us. SIGCONT is
-    // caught even so: ignored or not, it continues a stopped process, and
-    // the wait must hear of it to set its mode again.
-    void installa(int sig, void (*gestore)(int), int flag, Vecchia& v) {
-        v.segnale = sig;
-        v.installata = false;
-        if (sigaction(sig, nullptr, &v.azione) != 0) return;
-        if (v.azione.sa_handler == SIG_IGN && sig != SIGCONT) return;
-        struct sigaction sa{};
-        sa.sa_handler = gestore;
-        sa.sa_mask = gestiti_;
-        sa.sa_flags = flag;
-        v.installata = sigaction(sig, &sa, nullptr) == 0;
-    }
-
-    void arma() {
-        if (armato_) return;
-        vecchie_.resize(segnali_fine().size() + 1);
-        for (size_t i = 0; i < segnali_fine().size(); ++i) {
-            installa(segnali_fine()[i], alla_fine, SA_RESETHAND, vecchie_[i]);
-        }
-        installa(SIGTSTP, alla_sospensione, 0, vecchie_.back());
-        armato_ = true;
-    }
-
-    void disarma() {
-        if (!armato_) return;
-        for (const Vecchia& v : vecchie_) {
-            if (v.installata) sigaction(v.segnale, &v.azione, nullptr);
-        }
-        armato_ = false;
-    }
-
-    // Stops on `sig`, sent to `a` (the process group, or this process), with
-    // the signals let through: the stop happens before kill returns, and an
-    // ending signal that came before or while stopped takes its default
-    // action here.
-    void fermati_con(int sig, pid_t a) {
-        sigset_t chiusi;
-        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
-        kill(a, sig);
-        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
-    }
-
     // Returns once this process group owns the terminal. In the background it
     // stops as the terminal driver would stop a job that changes the
     // terminal (SIGTTOU to the process group). False when it cannot stop that
@@ -301,7 +328,7 @@ private:
         while (!in_primo_piano()) {
             if (tcgetpgrp(term.fd) < 0) return false;
             ripreso = 0;
-            fermati_con(SIGTTOU, 0);
+            segnali_.manda(SIGTTOU, 0);
             if (!ripreso) return false;  // never stopped, so never continued
         }
         return true;
@@ -311,14 +338,10 @@ private:
     // mode comes back on the next byte asked for, in the foreground.
     void fermati() {
         esci();
-        fermati_con(SIGTSTP, getpid());
+        segnali_.manda(SIGTSTP, getpid());
     }
 
-    sigset_t gestiti_;
-    sigset_t aperti_;
-    Vecchia ripresa_;
-    std::vector<Vecchia> vecchie_;
-    bool armato_ = false;
+    Segnali segnali_;
 };
 
 // Opens the controlling terminal on a descriptor above the standard three,
