@@ -11,10 +11,11 @@
 //
 //   key-wait mode --a key--------------> normal mode (esci) --> closed
 //   key-wait mode --Ctrl-Z-------------> normal mode, stopped (fermati); on
-//                                        SIGCONT, entra again
-//   key-wait mode --SIGSTOP, SIGCONT---> normal mode if the terminal is
-//                                        ours, then entra again: whoever
-//                                        took over meanwhile may have put
+//                                        SIGCONT, or at once where the stop
+//                                        is dropped, entra again
+//   key-wait mode --a stop not caught--> normal mode if the terminal is
+//      (SIGSTOP, SIGTTIN, SIGTTOU),      ours, then entra again: whoever
+//      then SIGCONT                      took over meanwhile may have put
 //                                        other settings in place
 //   key-wait mode --ending signal------> normal mode if the terminal is ours,
 //                                        then death by that signal
@@ -129,95 +130,63 @@ void alla_sospensione(int) { sospensione_chiesta = 1; }
 
 void alla_ripresa(int) { ripreso = 1; }
 
-// ===========================================================================
-// One key wait
-// ===========================================================================
-
-// A wait from the moment the terminal is open to its end, and the source of
-// the key's bytes. Its signals are held off but where the wait blocks; the
-// handlers for the ending signals and Ctrl-Z are in place only while the
-// terminal is in key-wait mode, so that outside it (waiting to be in the
-// foreground, stopped by Ctrl-Z) a signal takes its default action: a
-// stopped program dies of it as soon as it runs again (at once with the
-// SIGCONT that bash's `kill` and `timeout` send, on `fg` after dash's), and
-// nothing of it touches the terminal.
-class Attesa : public Sorgente {
+// The signals of one wait, from its start to its end: held off but where the
+// wait blocks, SIGCONT caught all along, and the handlers for the ending
+// signals and Ctrl-Z in place only while armed. At the end, the old actions
+// and then the old mask: a signal that came meanwhile is then taken as it
+// would have been without the wait.
+class Segnali {
 public:
-    Attesa() {
+    Segnali() {
         sigemptyset(&gestiti_);
         for (int s : segnali_fine()) sigaddset(&gestiti_, s);
         sigaddset(&gestiti_, SIGTSTP);
         sigaddset(&gestiti_, SIGCONT);
         sigprocmask(SIG_BLOCK, &gestiti_, &aperti_);
         installa(SIGCONT, alla_ripresa, 0, ripresa_);
-        sospensione_chiesta = 0;
-        ripreso = 0;
     }
 
-    // Normal mode, the old actions, then the old mask: a signal that came
-    // meanwhile is then taken as it would have been without the wait.
-    ~Attesa() {
-        esci();
+    ~Segnali() {
+        disarma();
         if (ripresa_.installata) sigaction(SIGCONT, &ripresa_.azione, nullptr);
         sigprocmask(SIG_SETMASK, &aperti_, nullptr);
     }
 
-    Attesa(const Attesa&) = delete;
-    Attesa& operator=(const Attesa&) = delete;
+    Segnali(const Segnali&) = delete;
+    Segnali& operator=(const Segnali&) = delete;
 
-    // Key-wait mode, from wherever the wait is: in the foreground first, then
-    // the settings saved (only the first time: once changed they are no
-    // longer the ones to go back to), then the handlers and the changed copy
-    // set together. False when the terminal cannot be had or read.
-    bool entra() {
-        if (!aspetta_primo_piano()) return false;
-        if (!term.salvate) {
-            if (tcgetattr(term.fd, &term.normale) != 0) return false;
-            term.salvate = true;
+    // The handlers for the ending signals and Ctrl-Z in place, once.
+    void arma() {
+        if (armato_) return;
+        vecchie_.resize(segnali_fine().size() + 1);
+        for (size_t i = 0; i < segnali_fine().size(); ++i) {
+            installa(segnali_fine()[i], alla_fine, SA_RESETHAND, vecchie_[i]);
         }
-        arma();
-        if (!imposta(per_un_tasto(term.normale))) {
-            disarma();
-            return false;
-        }
-        term.in_modo_tasto = 1;
-        return true;
+        installa(SIGTSTP, alla_sospensione, 0, vecchie_.back());
+        armato_ = true;
     }
 
-    // Normal mode, and the ending signals back to their old actions.
-    void esci() {
-        torna_normale();
-        disarma();
+    // Their old actions back.
+    void disarma() {
+        if (!armato_) return;
+        for (const Vecchia& v : vecchie_) {
+            if (v.installata) sigaction(v.segnale, &v.azione, nullptr);
+        }
+        armato_ = false;
     }
 
-    int byte(int ms) override {
-        for (;;) {
-            if (sospensione_chiesta) {
-                sospensione_chiesta = 0;
-                fermati();
-            }
-            if (ripreso || !term.in_modo_tasto) {
-                // Continued after a stop that was not ours (SIGSTOP), maybe
-                // in the background: out of key-wait mode as far as the
-                // terminal is ours, then in again from the start.
-                ripreso = 0;
-                esci();
-                if (!entra()) return sorgente_chiusa;
-            }
-            fd_set pronti;
-            FD_ZERO(&pronti);
-            FD_SET(term.fd, &pronti);
-            timespec attesa{ms / 1000, (ms % 1000) * 1000000L};
-            int n = pselect(term.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa, &aperti_);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return sorgente_chiusa;
-            if (n == 0) return nessun_byte;
-            unsigned char c;
-            ssize_t letti = read(term.fd, &c, 1);
-            if (letti == 1) return c;
-            if (letti < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            return sorgente_chiusa;  // hung up, or no longer our terminal
-        }
+    // The mask the wait was started with, which lets its signals through.
+    const sigset_t* aperti() const { return &aperti_; }
+
+    // Sends `sig` to `chi` (the process group, or this process) with the
+    // signals let through: a stop happens before kill returns, and an ending
+    // signal that came before or while stopped is taken here (disarmed, as
+    // the wait is when it stops: by its default action).
+    void manda(int sig, pid_t chi) const {
+        sigset_t chiusi;
+        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
+        kill(chi, sig);
+        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
     }
 
 private:
@@ -245,35 +214,111 @@ private:
         v.installata = sigaction(sig, &sa, nullptr) == 0;
     }
 
-    void arma() {
-        if (armato_) return;
-        vecchie_.resize(segnali_fine().size() + 1);
-        for (size_t i = 0; i < segnali_fine().size(); ++i) {
-            installa(segnali_fine()[i], alla_fine, SA_RESETHAND, vecchie_[i]);
+    sigset_t gestiti_;
+    sigset_t aperti_;
+    Vecchia ripresa_;
+    std::vector<Vecchia> vecchie_;
+    bool armato_ = false;
+};
+
+// ===========================================================================
+// One key wait
+// ===========================================================================
+
+// A wait from the moment the terminal is open to its end, and the source of
+// the key's bytes. Its signals are armed only while the terminal is in
+// key-wait mode, so that outside it (waiting to be in the foreground,
+// stopped by Ctrl-Z) a signal takes its default action: a stopped program
+// dies of it as soon as it runs again (at once with the SIGCONT that bash's
+// `kill` and `timeout` send, on `fg` after dash's), and nothing of it
+// touches the terminal.
+class Attesa : public Sorgente {
+public:
+    Attesa() {
+        sospensione_chiesta = 0;
+        ripreso = 0;
+    }
+
+    // Normal mode, then the signals as they were (segnali_ goes after).
+    ~Attesa() { esci(); }
+
+    Attesa(const Attesa&) = delete;
+    Attesa& operator=(const Attesa&) = delete;
+
+    // Key-wait mode, from wherever the wait is: in the foreground first, then
+    // the settings saved (only the first time: once changed they are no
+    // longer the ones to go back to), then the handlers and the changed copy
+    // set together. False when the terminal cannot be had or read.
+    bool entra() {
+        if (!aspetta_primo_piano()) return false;
+        if (!term.salvate) {
+            if (tcgetattr(term.fd, &term.normale) != 0) return false;
+            term.salvate = true;
         }
-        installa(SIGTSTP, alla_sospensione, 0, vecchie_.back());
-        armato_ = true;
-    }
-
-    void disarma() {
-        if (!armato_) return;
-        for (const Vecchia& v : vecchie_) {
-            if (v.installata) sigaction(v.segnale, &v.azione, nullptr);
+        segnali_.arma();
+        if (!imposta(per_un_tasto(term.normale))) {
+            segnali_.disarma();
+            return false;
         }
-        armato_ = false;
+        term.in_modo_tasto = 1;
+        return true;
     }
 
-    // Stops on `sig`, sent to `a` (the process group, or this process), with
-    // the signals let through: the stop happens before kill returns, and an
-    // ending signal that came before or while stopped takes its default
-    // action here.
-    void fermati_con(int sig, pid_t a) {
-        sigset_t chiusi;
-        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
-        kill(a, sig);
-        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
+    // Normal mode, and the ending signals back to their old actions.
+    void esci() {
+        torna_normale();
+        segnali_.disarma();
     }
 
+    int byte(int ms) override {
+        for (;;) {
+            if (sospensione_chiesta) {
+                sospensione_chiesta = 0;
+                fermati();
+            }
+            if (ripreso || !term.in_modo_tasto) {
+                // Out of key-wait mode as far as the terminal is ours, then in
+                // again from the start. Here after:
+                //  - Ctrl-Z, or SIGTSTP from kill: fermati left key-wait
+                //    mode and stopped. Where the stop is dropped (an orphaned
+                //    process group: started as a session leader), no SIGCONT
+                //    comes, and the mode left is what brings the wait here.
+                //  - a stop not caught, in pselect: SIGSTOP, or SIGTTIN or
+                //    SIGTTOU from kill. The terminal was left in key-wait
+                //    mode, and whoever took it meanwhile may have set other
+                //    settings.
+                //  - the driver's SIGTTIN at a read, when the terminal was
+                //    taken from us without a stop: SIGCONT, held off there,
+                //    comes at the next pselect, if the key goes on.
+                //  - a stop in entra waiting for the foreground (a start in
+                //    the background, or `bg` after a stop, then `fg`): its
+                //    SIGCONT is still noted, so the next byte asked for passes
+                //    here once more and sets the same settings again, as a
+                //    SIGCONT sent to a wait that was not stopped does.
+                // Continued in the background, esci leaves the settings to the
+                // job in the foreground and entra stops until `fg`.
+                ripreso = 0;
+                esci();
+                if (!entra()) return sorgente_chiusa;
+            }
+            fd_set pronti;
+            FD_ZERO(&pronti);
+            FD_SET(term.fd, &pronti);
+            timespec attesa{ms / 1000, (ms % 1000) * 1000000L};
+            int n = pselect(term.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa,
+                            segnali_.aperti());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return sorgente_chiusa;
+            if (n == 0) return nessun_byte;
+            unsigned char c;
+            ssize_t letti = read(term.fd, &c, 1);
+            if (letti == 1) return c;
+            if (letti < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            return sorgente_chiusa;  // hung up, or no longer our terminal
+        }
+    }
+
+private:
     // Returns once this process group owns the terminal. In the background it
     // stops as the terminal driver would stop a job that changes the
     // terminal (SIGTTOU to the process group). False when it cannot stop that
@@ -283,7 +328,7 @@ private:
         while (!in_primo_piano()) {
             if (tcgetpgrp(term.fd) < 0) return false;
             ripreso = 0;
-            fermati_con(SIGTTOU, 0);
+            segnali_.manda(SIGTTOU, 0);
             if (!ripreso) return false;  // never stopped, so never continued
         }
         return true;
@@ -293,14 +338,10 @@ private:
     // mode comes back on the next byte asked for, in the foreground.
     void fermati() {
         esci();
-        fermati_con(SIGTSTP, getpid());
+        segnali_.manda(SIGTSTP, getpid());
     }
 
-    sigset_t gestiti_;
-    sigset_t aperti_;
-    Vecchia ripresa_;
-    std::vector<Vecchia> vecchie_;
-    bool armato_ = false;
+    Segnali segnali_;
 };
 
 // Opens the controlling terminal on a descriptor above the standard three,

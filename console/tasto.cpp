@@ -21,55 +21,56 @@ int annunciati(int c) {
     return 0;
 }
 
-// Each function below reads what follows the bytes already taken and
-// returns how many more it took.
+// Each function below reads what follows the bytes already taken, up to the
+// end of the key.
 
 // The rest of the character that begins with `c`.
-int resto_carattere(Sorgente& s, int c, bool utf8) {
-    if (!utf8) return 0;
-    int presi = 0;
+void prendi_resto_carattere(Sorgente& s, int c, bool utf8) {
+    if (!utf8) return;
     for (int i = annunciati(c); i > 0; --i) {
-        int d = s.byte(resto_ms);
-        if (d < 0) break;
-        ++presi;
-        if (!continuazione(d)) break;
+        if (!continuazione(s.byte(resto_ms))) return;  // no byte in time, or one that ends the key
     }
-    return presi;
 }
 
-// One byte, if one comes: the last of ESC O x and ESC [ [ x.
-int un_byte(Sorgente& s) { return s.byte(resto_ms) >= 0 ? 1 : 0; }
-
 // After ESC [: up to the final byte.
-int resto_csi(Sorgente& s) {
+void prendi_resto_csi(Sorgente& s) {
     int c = s.byte(resto_ms);
-    if (c < 0) return 0;
-    if (c == '[') return 1 + un_byte(s);
-    for (int presi = 1;; ++presi) {
+    if (c == '[') {
+        s.byte(resto_ms);  // the last byte of ESC [ [ x
+        return;
+    }
+    for (int presi = 1; presi < csi_max; ++presi) {
         bool parametro = c >= 0x20 && c <= 0x3F;
-        if (!parametro || presi == csi_max) return presi;  // a final byte, or no sequence
+        if (!parametro) return;  // a final byte, no byte, or no sequence
         c = s.byte(resto_ms);
-        if (c < 0) return presi;
     }
 }
 
 // After ESC; `meta` when that ESC was itself a prefix.
-int dopo_esc(Sorgente& s, bool utf8, bool meta) {
+void prendi_dopo_esc(Sorgente& s, bool utf8, bool meta) {
     int c = s.byte(resto_ms);
-    if (c < 0) return 0;
-    if (c == '[') return 1 + resto_csi(s);
-    if (c == 'O') return 1 + un_byte(s);
-    if (c == esc && !meta) return 1 + dopo_esc(s, utf8, true);
-    return 1 + resto_carattere(s, c, utf8);
+    if (c < 0) return;
+    if (c == '[') {
+        prendi_resto_csi(s);
+    } else if (c == 'O') {
+        s.byte(resto_ms);  // the last byte of ESC O x
+    } else if (c == esc && !meta) {
+        prendi_dopo_esc(s, utf8, true);
+    } else {
+        prendi_resto_carattere(s, c, utf8);
+    }
 }
 
 }  // namespace
 
-int prendi_tasto(Sorgente& s, bool utf8) {
+void prendi_tasto(Sorgente& s, bool utf8) {
     int c = s.byte(-1);
-    if (c < 0) return 0;
-    if (c == esc) return 1 + dopo_esc(s, utf8, false);
-    return 1 + resto_carattere(s, c, utf8);
+    if (c < 0) return;
+    if (c == esc) {
+        prendi_dopo_esc(s, utf8, false);
+    } else {
+        prendi_resto_carattere(s, c, utf8);
+    }
 }
 
 }  // namespace console

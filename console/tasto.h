@@ -26,8 +26,8 @@ inline constexpr int sorgente_chiusa = -2;
 // pressing Esc and then another key takes longer than this.
 inline constexpr int resto_ms = 200;
 
-// Takes one whole key from `s` and returns how many bytes it took, 0 when the
-// source closed before a key. A key is one of:
+// Takes one whole key from `s`, or nothing when the source closes before a
+// key. A key is one of:
 //  - a lone ESC (nothing follows within resto_ms);
 //  - ESC [, parameters (0x30-0x3F) and intermediates (0x20-0x2F), and a final
 //    byte (0x40-0x7E): arrows, Home, F5 and up on most terminals;
@@ -40,6 +40,6 @@ inline constexpr int resto_ms = 200;
 // Only after an ESC, and inside a sequence, is the next byte waited for. A
 // byte that cannot continue the key it arrives in ends that key and is taken
 // with it: a terminal cannot take a byte back.
-int prendi_tasto(Sorgente& s, bool utf8);
+void prendi_tasto(Sorgente& s, bool utf8);
 
 }  // namespace console
