@@ -13,8 +13,6 @@ bool fine_riga(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
-int colonne_utili(int colonne, bool a_capo_subito) { return a_capo_subito ? colonne - 1 : colonne; }
-
 Filtro::Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito)
     : destinazione_(destinazione), colonne_(colonne), a_capo_subito_(a_capo_subito) {
     setp(buffer_, buffer_ + sizeof buffer_);

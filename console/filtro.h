@@ -9,12 +9,6 @@
 
 namespace console {
 
-// How many characters a row of a window `colonne` wide can hold and still
-// take a line end of its own without an empty row after it: all of them
-// where the cursor waits at the right edge for the next character, one less
-// where a full last column moves the cursor down at once (`a_capo_subito`).
-int colonne_utili(int colonne, bool a_capo_subito);
-
 // A stream buffer that passes text on to `destinazione`, with each of the
 // nine code-page-850 characters written as `codifica` says (all other bytes
 // pass unchanged). Where `colonne` is given (standard output is a terminal)
