@@ -22,8 +22,9 @@ constexpr int a_capo_dopo = 16;
 // most five rows and the box no more than 12.
 constexpr int larghezza_minima = 20;
 
-// The verdict for each band of scores, from the band's lowest score up. The
-// letters è and ù stand as the bytes of the constants `e` and `u`.
+// The verdict for each band of scores, from the band's lowest score up; the
+// box puts its margin before it, as before the score. The letters è and ù
+// stand as the bytes of the constants `e` and `u`.
 static_assert(e == '\x8A' && u == '\x97', "the verdicts spell è and ù as e and u");
 
 struct Verdetto {
@@ -32,12 +33,12 @@ struct Verdetto {
 };
 
 constexpr Verdetto verdetti[] = {
-    {1, " Che figura... proprio non ci siamo!"},
-    {20, " Se non le hai saltate tutte fai abbastanza pena!"},
-    {40, " Insomma... poteva andare meglio..."},
-    {60, " Non c'\x8A male, anche se potresti impegnarti di pi\x97!"},
-    {80, " Complimenti, hai fatto un buon punteggio!"},
-    {100, " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!"},
+    {1, "Che figura... proprio non ci siamo!"},
+    {20, "Se non le hai saltate tutte fai abbastanza pena!"},
+    {40, "Insomma... poteva andare meglio..."},
+    {60, "Non c'\x8A male, anche se potresti impegnarti di pi\x97!"},
+    {80, "Complimenti, hai fatto un buon punteggio!"},
+    {100, "WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!"},
 };
 
 const char* verdetto(int punti) {
