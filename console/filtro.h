@@ -1,35 +1,24 @@
 // The output filter between the quiz's text and the real standard output.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
 #include "console/codifica.h"
-#include "console/finestra.h"
+#include "console/impaginazione.h"
 
 namespace console {
-
-// How many characters a row of a window `colonne` wide can hold and still
-// take a line end of its own without an empty row after it: all of them
-// where the cursor waits at the right edge for the next character, one less
-// where a full last column moves the cursor down at once (`a_capo_subito`).
-int colonne_utili(int colonne, bool a_capo_subito);
 
 // A stream buffer that passes text on to `destinazione`, with each of the
 // nine code-page-850 characters written as `codifica` says (all other bytes
 // pass unchanged). Where `colonne` is given (standard output is a terminal)
 // it tells the window's width, read once each time the buffered text is
-// passed on, and lines are laid out for it:
-//  - on a window at least as wide as the console, a line end is added after
-//    the 80th character of any line, where that console wraps, if a row
-//    holds 80 characters and its line end (colonne_utili);
-//  - on a narrower window, a line longer than a row breaks at its last
-//    blank: the blanks there become one line end. A word longer than a row
-//    is cut at its edge. Lines that fit pass unchanged.
-// Columns are counted on the bytes the quiz writes: each of the nine counts
-// as one, however many bytes it becomes. Files and pipes (no `colonne`) get
-// the text as it is.
-class Filtro : public std::streambuf {
+// passed on, and lines are laid out for it first, as Impaginazione says:
+// columns are counted on the bytes the quiz writes, so each of the nine
+// counts as one, however many bytes it becomes. Files and pipes (no
+// `colonne`) get the text as it is.
+class Filtro : public std::streambuf, private Sbocco {
 public:
     Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito);
     ~Filtro() override;
@@ -41,24 +30,20 @@ protected:
     int sync() override;
 
 private:
-    bool scarica(bool tutto);  // lays out the buffer; with `tutto`, nothing is held back
-    bool come_console(const char* p, const char* fine, int colonne);
-    bool a_misura(const char* p, const char* fine, int misura);
-    bool traduci(const char* s, size_t n);  // queues s with the nine translated
-    bool accoda(const char* s, size_t n);   // queues bytes for the destination
-    bool svuota();                          // passes the queue on
+    bool scarica(bool tutto);                       // lays out the buffer; with `tutto`, nothing is held back
+    bool scrivi(const char* s, size_t n) override;  // the laid-out text: translated and queued
+    bool traduci(const char* s, size_t n);          // queues s with the nine translated
+    bool accoda(const char* s, size_t n);           // queues bytes for the destination
+    bool svuota();                                  // passes the queue on
 
     std::streambuf* destinazione_;
     int (*colonne_)();
-    bool a_capo_subito_;
-    int colonna_ = 0;               // characters on the current row, written or held
-    std::string riga_;              // the end of the row, held until it is known where it breaks
-    bool spezzata_ = false;         // the row began at a break: blanks and one line end more are the break's
+    Impaginazione impaginazione_;
     char buffer_[1024];
-    char uscita_[4096];             // translated text waiting to be passed on
-    size_t pieno_ = 0;              // bytes used in uscita_
-    std::string sostituto_[256];    // what each byte is written as, if not itself
-    bool tradotto_[256] = {};       // bytes written as something else
+    char uscita_[4096];           // translated text waiting to be passed on
+    size_t pieno_ = 0;            // bytes used in uscita_
+    std::string sostituto_[256];  // what each byte is written as, if not itself
+    bool tradotto_[256] = {};     // bytes written as something else
 };
 
 }  // namespace console

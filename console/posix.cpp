@@ -119,7 +119,7 @@ std::string converti(const std::string& utf8, const std::string& insieme) {
 // it was started under a UTF-8 locale (which the window then has too) or
 // with -U, and otherwise takes the bytes 0x80-0x9F for control codes. Under
 // the C locale there the flag proves nothing, so it counts as off.
-Iutf8 iutf8() {
+Iutf8 leggi_iutf8() {
     if (std::getenv("STY")) return Iutf8::spento;
 #ifdef IUTF8
     termios t;
@@ -135,7 +135,7 @@ Iutf8 iutf8() {
 Codifica codifica_uscita() {
     std::string insieme = insieme_locale();
     const bool terminale = isatty(STDOUT_FILENO) == 1;
-    switch (insieme_di_uscita(insieme, terminale, terminale ? iutf8() : Iutf8::ignoto)) {
+    switch (insieme_di_uscita(insieme, terminale, terminale ? leggi_iutf8() : Iutf8::ignoto)) {
         case Insieme::utf8: return codifica_utf8();
         case Insieme::ascii: return codifica_ascii();
         case Insieme::del_locale:

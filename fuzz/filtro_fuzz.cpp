@@ -18,6 +18,7 @@
 
 #include "console/caratteri.h"
 #include "console/filtro.h"
+#include "console/finestra.h"
 
 namespace {
 

@@ -22,8 +22,9 @@ constexpr int a_capo_dopo = 16;
 // most five rows and the box no more than 12.
 constexpr int larghezza_minima = 20;
 
-// The verdict for each band of scores, from the band's lowest score up. The
-// letters è and ù stand as the bytes of the constants `e` and `u`.
+// The verdict for each band of scores, from the band's lowest score up; the
+// box puts its margin before it, as before the score. The letters è and ù
+// stand as the bytes of the constants `e` and `u`.
 static_assert(e == '\x8A' && u == '\x97', "the verdicts spell è and ù as e and u");
 
 struct Verdetto {
@@ -32,12 +33,12 @@ struct Verdetto {
 };
 
 constexpr Verdetto verdetti[] = {
-    {1, " Che figura... proprio non ci siamo!"},
-    {20, " Se non le hai saltate tutte fai abbastanza pena!"},
-    {40, " Insomma... poteva andare meglio..."},
-    {60, " Non c'\x8A male, anche se potresti impegnarti di pi\x97!"},
-    {80, " Complimenti, hai fatto un buon punteggio!"},
-    {100, " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!"},
+    {1, "Che figura... proprio non ci siamo!"},
+    {20, "Se non le hai saltate tutte fai abbastanza pena!"},
+    {40, "Insomma... poteva andare meglio..."},
+    {60, "Non c'\x8A male, anche se potresti impegnarti di pi\x97!"},
+    {80, "Complimenti, hai fatto un buon punteggio!"},
+    {100, "WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!"},
 };
 
 const char* verdetto(int punti) {
@@ -101,7 +102,7 @@ struct Riquadro {
     // `testo` over as many rows as it needs, each with one blank of margin
     // on either side.
     void paragrafo(const std::string& testo) {
-        for (const std::string& r : spezza(testo, interno - 2)) riga(" " + r);
+        for (const std::string& pezzo : spezza(testo, interno - 2)) riga(" " + pezzo);
     }
 };
 
@@ -117,20 +118,20 @@ void scrivi_risultato(std::ostream& out, const console::Finestra& finestra) {
     // blanks.
     const bool stretta = console::stretta(finestra.colonne);
     const int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console::console_colonne;
-    Riquadro r{out, larghezza - 2, stretta ? "\n" : ""};
+    Riquadro riquadro{out, larghezza - 2, stretta ? "\n" : ""};
 
-    r.bordo(b1, b2);
-    r.riga("");
-    r.paragrafo("Hai totalizzato " + std::to_string(pti) + " punti su 100");
-    r.riga("");
-    r.paragrafo(verdetto(pti));
-    r.riga("");
-    r.bordo(b3, b4);
+    riquadro.bordo(b1, b2);
+    riquadro.riga("");
+    riquadro.paragrafo("Hai totalizzato " + std::to_string(pti) + " punti su 100");
+    riquadro.riga("");
+    riquadro.paragrafo(verdetto(pti));
+    riquadro.riga("");
+    riquadro.bordo(b3, b4);
 
     // The line ends after the box, with the cursor's row below them, fit
     // in the console's 24 rows or in the window's, if fewer, with the box.
     // The row that follows the box's last is the first of those.
     const int righe = finestra.righe > 0 ? std::min(finestra.righe, console_righe) : console_righe;
-    const int dopo = std::clamp(righe - r.righe - 1, 0, a_capo_dopo);
+    const int dopo = std::clamp(righe - riquadro.righe - 1, 0, a_capo_dopo);
     for (int i = 0; i < dopo; i++) out << std::endl;
 }

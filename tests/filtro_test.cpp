@@ -243,4 +243,107 @@ TEST(Filtro, LongTextPassesWhole) {
     }
 }
 
+// The queue of translated text fills up between two flushes and is passed
+// on whole, wherever a translated character falls against its end: a run of
+// k plain bytes first moves every later byte by k. The stand-ins of 1 to 9
+// bytes end the queue at every length they can.
+TEST(Filtro, QueueFullAtEveryOffset) {
+    console::Codifica lunga;
+    const char* sostituti[] = {"1",      "22",      "333",      "4444",     "55555",
+                               "666666", "7777777", "88888888", "999999999"};
+    for (int i = 0; i < 9; ++i) lunga.testo[static_cast<size_t>(i)] = sostituti[i];
+    struct {
+        const char* nome;
+        console::Codifica codifica;
+        std::string motivo;
+        std::string tradotto;
+    } casi[] = {
+        {"UTF-8", console::codifica_utf8(), "x" + std::string(1, b) + "ab" + std::string(1, a) + "\n",
+         "x\u2550ab\u00e0\n"},
+        {"stand-ins of 1 to 9 bytes", lunga, "x" + nove + "\n",
+         "x122333444455555666666777777788888888999999999\n"},
+    };
+    for (const auto& c : casi) {
+        for (int larghezza : {0, 40}) {
+            for (int k = 0; k < 16; ++k) {
+                SCOPED_TRACE(std::string(c.nome) + ", width " + std::to_string(larghezza) + ", " +
+                             std::to_string(k) + " plain bytes first");
+                const std::string prima(static_cast<size_t>(k), 'y');
+                EXPECT_EQ(filtra({prima + ripeti(c.motivo, 1000)}, c.codifica, larghezza, posix),
+                          prima + ripeti(c.tradotto, 1000));
+            }
+        }
+    }
+}
+
+// A line broken at a blank on a narrow window, a flush, and the rest of the
+// line on a window widened since, laid out for its new width: the blank and
+// nothing else goes with the break.
+TEST(Filtro, WindowWidenedAfterABreak) {
+    const console::Codifica cp850 = console::codifica_cp850();
+    std::stringbuf dest;
+    {
+        console::Filtro filtro(&dest, cp850, colonne, posix);
+        std::ostream out(&filtro);
+        larghezza_attuale = 20;
+        out << "aaaaaaaaaa bbbbbbbbb " << std::flush;
+        larghezza_attuale = 80;
+        out << "cc " << e << " " << std::string(25, 'd') << "\n" << std::flush;
+    }
+    EXPECT_EQ(dest.str(), "aaaaaaaaaa bbbbbbbbb\ncc " + std::string(1, e) + " " + std::string(25, 'd') + "\n");
+}
+
+// A destination that takes no byte, as a closed pipe or a full disk.
+class Rifiuta : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+// A destination that takes the bytes but cannot flush them.
+class NonScarica : public std::stringbuf {
+protected:
+    int sync() override { return -1; }
+};
+
+// What the destination fails to take is an error of the stream written to:
+// at the flush for text that waited, at the write for more text than the
+// filter holds.
+TEST(Filtro, FailedOutputSetsTheBadBit) {
+    Rifiuta rifiuta;
+    NonScarica non_scarica;
+    const std::string breve = std::string("abc ") + e + "\n";
+    const std::string lungo = ripeti(breve, 2000);
+    struct {
+        const char* nome;
+        std::streambuf* destinazione;
+        int larghezza;
+        std::string testo;
+        bool scarica;  // a flush after the text
+    } casi[] = {
+        {"refused at the flush, not a terminal", &rifiuta, 0, breve, true},
+        {"refused at the flush, a narrow window", &rifiuta, 20, breve, true},
+        {"refused at the flush, a wide window", &rifiuta, 120, breve, true},
+        {"refused at the write", &rifiuta, 0, lungo, false},
+        {"refused at the write, a narrow window", &rifiuta, 20, lungo, false},
+        {"its own flush fails", &non_scarica, 0, breve, true},
+        {"its own flush fails, a narrow window", &non_scarica, 20, breve, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        larghezza_attuale = c.larghezza;
+        console::Filtro filtro(c.destinazione, console::codifica_utf8(), c.larghezza ? colonne : nullptr,
+                               posix);
+        std::ostream out(&filtro);
+        out << c.testo;
+        if (c.scarica) out << std::flush;
+        EXPECT_TRUE(out.bad());
+    }
+    // Where the destination takes all, the stream stays good.
+    std::stringbuf dest;
+    console::Filtro filtro(&dest, console::codifica_utf8(), nullptr, posix);
+    std::ostream out(&filtro);
+    out << lungo << std::flush;
+    EXPECT_TRUE(out.good());
+}
+
 }  // namespace

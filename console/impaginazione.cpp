@@ -1,0 +1,129 @@
+#include "console/impaginazione.h"
+
+#include <string>
+
+#include "console/finestra.h"
+
+namespace console {
+
+namespace {
+
+bool fine_riga(char c) { return c == '\n' || c == '\r'; }
+
+}  // namespace
+
+Impaginazione::Impaginazione(Sbocco& sbocco, bool a_capo_subito)
+    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {}
+
+bool Impaginazione::disponi(std::string_view testo, int colonne) {
+    const char* const p = testo.data();
+    const char* const fine = p + testo.size();
+    if (p == fine) return true;
+    return stretta(colonne) ? adatta(p, fine, colonne_utili(colonne, a_capo_subito_))
+                            : imita_console(p, fine, colonne);
+}
+
+bool Impaginazione::rilascia() {
+    if (riga_.empty()) return true;
+    const bool ok = sbocco_.scrivi(riga_.data(), riga_.size());
+    riga_.clear();
+    return ok;
+}
+
+// As on the console the text was laid out for: nothing held back, and on a
+// window where a row holds 80 characters and a line end, one after the 80th
+// character of a line, where that console wraps.
+bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) {
+    const bool a_capo = colonne_utili(colonne, a_capo_subito_) >= console_colonne;
+    bool ok = sbocco_.scrivi(riga_.data(), riga_.size());
+    riga_.clear();
+    // The window was narrower a moment ago and a line broke there: what
+    // belongs to that break is not written again.
+    if (spezzata_) {
+        while (p != fine && *p == ' ') ++p;
+        if (p == fine) return ok;
+        if (*p == '\n') ++p;
+        spezzata_ = false;
+    }
+    if (colonna_ >= console_colonne) colonna_ = 0;
+    while (ok && p != fine) {
+        const char* limite = fine - p > console_colonne - colonna_ ? p + (console_colonne - colonna_) : fine;
+        const char* q = p;
+        while (q != limite && !fine_riga(*q)) ++q;
+        if (q != limite) {
+            ++q;
+            ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
+            colonna_ = 0;
+        } else {
+            ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
+            colonna_ += static_cast<int>(q - p);
+            if (colonna_ == console_colonne) {
+                colonna_ = 0;
+                if (ok && a_capo) ok = sbocco_.scrivi("\n", 1);
+            }
+        }
+        p = q;
+    }
+    return ok;
+}
+
+// Rows of `misura` characters. The row's text is held in riga_ until the
+// line ends or the row is full: only then is it known where the row breaks.
+bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
+    if (misura < 1) misura = 1;
+    bool ok = true;
+    for (; ok && p != fine; ++p) {
+        const char c = *p;
+        if (fine_riga(c)) {
+            // A line broken at a blank just past the edge, then ended: the
+            // break was its line end, and a second one would be an empty row.
+            const bool gia = spezzata_ && c == '\n';
+            spezzata_ = false;
+            if (gia) continue;
+            ok = sbocco_.scrivi(riga_.data(), riga_.size()) && sbocco_.scrivi(&c, 1);
+            riga_.clear();
+            colonna_ = 0;
+            continue;
+        }
+        if (spezzata_ && c == ' ') continue;
+        spezzata_ = false;
+        if (colonna_ < misura) {
+            riga_ += c;
+            ++colonna_;
+            continue;
+        }
+        // The row is full and c does not fit on it.
+        if (c == ' ') {
+            // A blank just past the edge: the blanks before it go with it.
+            const size_t testo = riga_.find_last_not_of(' ');
+            ok = sbocco_.scrivi(riga_.data(), testo == std::string::npos ? 0 : testo + 1) &&
+                 sbocco_.scrivi("\n", 1);
+            riga_.clear();
+            colonna_ = 0;
+            spezzata_ = true;
+            continue;
+        }
+        // Break at the last blank that comes after some text of the row; the
+        // text before it may already be out (a flush), the blank not. With no
+        // such blank the word is longer than the row, and is cut at the edge.
+        size_t testo = riga_.size();  // what stays on this row
+        size_t resto = riga_.size();  // where the next row's text begins
+        const size_t spazio = riga_.find_last_of(' ');
+        if (spazio != std::string::npos) {
+            size_t inizio = spazio;
+            while (inizio > 0 && riga_[inizio - 1] == ' ') --inizio;
+            const bool scritto = static_cast<size_t>(colonna_) > riga_.size();
+            if (inizio > 0 || scritto) {
+                testo = inizio;
+                resto = spazio + 1;
+            }
+        }
+        ok = sbocco_.scrivi(riga_.data(), testo) && sbocco_.scrivi("\n", 1);
+        riga_.erase(0, resto);
+        riga_ += c;
+        colonna_ = static_cast<int>(riga_.size());
+    }
+    return ok;
+}
+
+}  // namespace console

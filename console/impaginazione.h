@@ -1,0 +1,54 @@
+// How the output filter lays out the quiz's lines for the window, on the
+// quiz's own bytes, before any of them is translated.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Where laid-out text goes, a run of bytes at a time. `scrivi` returns false
+// when the bytes could not be written.
+class Sbocco {
+public:
+    virtual bool scrivi(const char* s, std::size_t n) = 0;
+
+protected:
+    ~Sbocco() = default;
+};
+
+// Lines written in pieces, each piece laid out for the width the window has
+// when it comes, and passed on to `sbocco`:
+//  - on a window at least as wide as the console, a line end is added after
+//    the 80th character of any line, where that console wraps, if a row
+//    holds 80 characters and its line end (colonne_utili);
+//  - on a narrower window, a line longer than a row breaks at its last
+//    blank: the blanks there become one line end. A word longer than a row
+//    is cut at its edge. Lines that fit pass unchanged.
+// Each byte counts as one column: the nine characters are still single
+// bytes here.
+class Impaginazione {
+public:
+    Impaginazione(Sbocco& sbocco, bool a_capo_subito);
+
+    // Lays out `testo` for a window `colonne` wide. On a narrow window the
+    // end of the row is held until it is known where the row breaks.
+    bool disponi(std::string_view testo, int colonne);
+
+    // Passes on the end of the row held so far, as at a flush, so that it is
+    // on the screen; a row that goes on may still break before it.
+    bool rilascia();
+
+private:
+    bool imita_console(const char* p, const char* fine, int colonne);
+    bool adatta(const char* p, const char* fine, int misura);
+
+    Sbocco& sbocco_;
+    bool a_capo_subito_;
+    int colonna_ = 0;        // characters on the current row, written or held
+    std::string riga_;       // the end of the row, held until it is known where it breaks
+    bool spezzata_ = false;  // the row began at a break: blanks and one line end more are the break's
+};
+
+}  // namespace console

@@ -1,0 +1,98 @@
+// The standard streams around a Flussi, on the platform's own console code:
+// while it lives std::cout writes through the filter, and once it is gone
+// std::cout and std::cin have the buffers they had before it, with all that
+// was written out. Standard output goes to a file for the test, standard
+// input comes from /dev/null or from a pseudo-terminal, so no terminal of
+// the one who runs it is needed or touched.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+
+namespace {
+
+// A descriptor pointed elsewhere for the lifetime of the object, then put
+// back as it was.
+class Deviato {
+public:
+    Deviato(int fd, int altro) : fd_(fd), prima_(dup(fd)) { dup2(altro, fd); }
+    ~Deviato() {
+        dup2(prima_, fd_);
+        close(prima_);
+    }
+    Deviato(const Deviato&) = delete;
+    Deviato& operator=(const Deviato&) = delete;
+
+private:
+    int fd_;
+    int prima_;
+};
+
+// The slave side of a new pseudo-terminal, or -1.
+int terminale_nuovo(int& master) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    const char* nome = ptsname(master);
+    return nome ? open(nome, O_RDWR | O_NOCTTY) : -1;
+}
+
+std::string leggi(int fd) {
+    std::string testo;
+    char pezzo[256];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, pezzo, sizeof pezzo)) > 0;) testo.append(pezzo, static_cast<size_t>(n));
+    return testo;
+}
+
+TEST(Flussi, OriginalBuffersBackAfterwards) {
+    for (bool terminale : {false, true}) {
+        SCOPED_TRACE(terminale ? "standard input a terminal" : "standard input /dev/null");
+        int master = -1;
+        const int ingresso = terminale ? terminale_nuovo(master) : open("/dev/null", O_RDONLY);
+        ASSERT_GE(ingresso, 0);
+        char nome[] = "/tmp/flussi_test.XXXXXX";
+        const int file = mkstemp(nome);
+        ASSERT_GE(file, 0);
+        unlink(nome);
+
+        std::cout.flush();
+        std::streambuf* const cout_prima = std::cout.rdbuf();
+        std::streambuf* const cin_prima = std::cin.rdbuf();
+        std::streambuf *cout_durante = nullptr, *cin_durante = nullptr;
+        std::streambuf *cout_dopo = nullptr, *cin_dopo = nullptr;
+        std::string scritto;
+        {
+            // No check may print while standard output is the file.
+            Deviato risposte(STDIN_FILENO, ingresso);
+            Deviato testo(STDOUT_FILENO, file);
+            {
+                console::Flussi flussi;
+                cout_durante = std::cout.rdbuf();
+                cin_durante = std::cin.rdbuf();
+                std::cout << "prova\n";  // no flush: the end of Flussi gives it
+            }
+            cout_dopo = std::cout.rdbuf();
+            cin_dopo = std::cin.rdbuf();
+            std::cout.flush();
+            scritto = leggi(file);
+        }
+        close(file);
+        close(ingresso);
+        if (master >= 0) close(master);
+
+        EXPECT_NE(cout_durante, cout_prima) << "std::cout goes through the filter";
+        EXPECT_EQ(cin_durante != cin_prima, terminale) << "replies from a terminal have a buffer of their own";
+        EXPECT_EQ(cout_dopo, cout_prima);
+        EXPECT_EQ(cin_dopo, cin_prima);
+        EXPECT_EQ(scritto, "prova\n");
+    }
+}
+
+}  // namespace
