@@ -89,14 +89,32 @@ struct Arresto {
     const char* tasto = "2";  // the key that ends the wait after the last resume
     int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
     std::vector<int> ignorati = {};  // signals ignored at start
+    // While it is stopped, the shell changes the settings for itself and
+    // does not put them back (dash leaves them as it found them, the
+    // program's key-wait mode, or as it last set them); the job is
+    // continued in the background first (`bg`), where it stops again on
+    // the terminal, and only then `fg`.
+    bool sfondo_con_altre = false;
 };
 
 class Sospensione : public testing::TestWithParam<Arresto> {};
 
+// The settings of a shell that reads its command line a key at a time,
+// unlike those found when the wait began in echo, line editing and VTIME.
+termios della_shell(termios t) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 3;
+    return t;
+}
+
 // Stopped during the start key wait and continued: while stopped the
 // terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
-// cannot be caught: put back by the shell, as shells do); once continued the
-// program is in key-wait mode again, each time, and a key moves on unseen.
+// cannot be caught: put back by the shell, as bash does); once continued
+// the program is in key-wait mode again, each time, and a key moves on
+// unseen. Then the settings and the signals are those from before the wait,
+// whatever the shell left on the terminal meanwhile: the reply is echoed,
+// and a Backspace mends it.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
     Avvio avvio;
@@ -115,7 +133,14 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
         if (a.con_fg) p.alla_shell(riprendi_terminale);
         if (a.byte) {
             EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-        } else {
+        }
+        if (a.sfondo_con_altre) {
+            ASSERT_TRUE(p.imposta(della_shell(p.prima())));
+            ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+            st = fine_o_arresto(p);
+            ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "continued in the background, it did not stop";
+            EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
+        } else if (!a.byte) {
             ASSERT_TRUE(p.imposta(p.prima()));
         }
 
@@ -137,8 +162,10 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     }
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
-    p.batti("1\n");
-    EXPECT_TRUE(p.aspetta(blocco_ascii(2)));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
+    p.batti("3\x7f" "1\n");
+    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
@@ -149,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
                                          Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150},
                                          // Ignored or not, SIGCONT continues a stopped process.
                                          Arresto{"ctrl_z_fg_sigcont_ignored", "\x1a", 1, true, "2", 0, {SIGCONT}},
-                                         Arresto{"sigstop_fg_sigcont_ignored", nullptr, 1, true, "2", 0, {SIGCONT}}),
+                                         Arresto{"sigstop_fg_sigcont_ignored", nullptr, 1, true, "2", 0, {SIGCONT}},
+                                         Arresto{"sigstop_shell_settings_bg_fg", nullptr, 1, true, "2", 0, {}, true},
+                                         Arresto{"ctrl_z_shell_settings_bg_fg", "\x1a", 1, true, "2", 0, {}, true}),
                          PerNome());
 
 // ===========================================================================
@@ -235,6 +264,29 @@ TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
     EXPECT_EQ(WEXITSTATUS(st), 0);
     EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-giuste.txt")));
     EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
+}
+
+// Started as the session leader of its terminal, with no shell, as
+// `xterm -e telequiz` starts it: its process group is orphaned, and the
+// kernel throws away the stop that Ctrl-Z asks for. The wait goes on: in
+// key-wait mode again at once, so the next key moves on unseen, with no
+// Enter.
+TEST(Lavoro, CtrlZStopsNoSessionLeader) {
+    Avvio a;
+    a.capo_sessione = true;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("\x1a");
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "Ctrl-Z stopped or ended the session leader";
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "not in key-wait mode again after Ctrl-Z";
+    size_t da = p.uscita().size();
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the key did not end the wait";
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    p.batti("1\n");
+    EXPECT_TRUE(p.aspetta("1\r\n" + blocco_ascii(2)));
 }
 
 enum class ComeFermo { ctrl_z, sigstop, sfondo };

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -89,6 +90,19 @@ bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit) {
         return true;
     }
     return false;
+}
+
+testing::AssertionResult segnali_come_all_avvio(pid_t pid) {
+    unsigned long long presi, bloccati, nostri;
+    if (!maschera(pid, "SigCgt", presi) || !maschera(pid, "SigBlk", bloccati) ||
+        !maschera(getpid(), "SigBlk", nostri))
+        return testing::AssertionSuccess() << "no /proc";
+    if (presi != 0) return testing::AssertionFailure() << "signals caught: SigCgt " << esadecimale(presi);
+    if (bloccati != nostri) {
+        return testing::AssertionFailure() << "SigBlk " << esadecimale(bloccati) << ", started with "
+                                           << esadecimale(nostri);
+    }
+    return testing::AssertionSuccess();
 }
 
 int ignora(pid_t pid, int sig) {

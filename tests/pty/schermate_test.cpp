@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,8 +215,8 @@ class Finestra : public testing::TestWithParam<Misura> {};
 // questions of a file, word by word with its empty lines and no other, each
 // row ending where the text or the filter ends it, never cut by the
 // terminal's wrap; the box as wide as the window (80 where it is wider),
-// every row with both borders, its texts whole; its top on the screen at
-// the last key wait.
+// every row with both borders, its texts whole; all of it on the screen at
+// the last key wait, before that key.
 TEST_P(Finestra, EveryScreenFitsTheWindow) {
     const Misura& m = GetParam();
     const aiuti::Copione c = copione("punti-60.txt");
@@ -263,17 +264,23 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
                                         "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
     const std::vector<std::string> visibili = v.schermo();
     const auto cima = std::find(visibili.begin(), visibili.end(), box.righe.front());
-    EXPECT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
+    ASSERT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
+    const size_t sotto = static_cast<size_t>(visibili.end() - cima);
+    EXPECT_EQ(std::vector<std::string>(cima, cima + static_cast<std::ptrdiff_t>(std::min(sotto, box.righe.size()))),
+              box.righe)
+        << "not all of the box is on the screen at the last key wait";
 
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
 }
 
+// 80x8: the box's seven rows and the cursor's row, so no line end follows
+// the box's last row, and only the flush before the key wait shows it.
 INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
                          testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
                                          Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
-                                         Misura{"30x16", 30, 16, 30}, Misura{"20x24", 20, 24, 20},
-                                         Misura{"120x40", 120, 40, 80}),
+                                         Misura{"80x8", 80, 8, 80}, Misura{"30x16", 30, 16, 30},
+                                         Misura{"20x24", 20, 24, 20}, Misura{"120x40", 120, 40, 80}),
                          PerNome());
 
 // The window narrowed from 100 to 60 columns just before the last reply: the
@@ -308,6 +315,48 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
     p.batti(" ");
     int st = p.stato();
     ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+}
+
+// Two texts the same, or the first line where they differ: whole quizzes
+// are too long to show in full.
+testing::AssertionResult stesso_testo(const std::string& visto, const std::string& atteso) {
+    std::istringstream v(visto), a(atteso);
+    std::string riga_vista, riga_attesa;
+    for (int n = 1;; ++n) {
+        const bool c_vista = static_cast<bool>(std::getline(v, riga_vista));
+        const bool c_attesa = static_cast<bool>(std::getline(a, riga_attesa));
+        if (!c_vista && !c_attesa) break;
+        if (c_vista != c_attesa || riga_vista != riga_attesa) {
+            return testing::AssertionFailure() << "line " << n << " is \"" << (c_vista ? riga_vista : "(none)")
+                                               << "\", not \"" << (c_attesa ? riga_attesa : "(none)") << "\"";
+        }
+    }
+    if (visto != atteso) return testing::AssertionFailure() << "the same lines, but not the same bytes";
+    return testing::AssertionSuccess();
+}
+
+// A terminal that reports no size (0x0) when the program starts is laid out
+// as a file is, even once it has a size: given 40x24 at the start prompt,
+// before any question and the box, it still gets the bytes of the
+// 80-column layout, the file's line ends made CR LF by the terminal. The
+// start key and every reply come in one write while echo is off, so no echo
+// comes between them.
+TEST(Ridimensionata, NoSizeAtTheStartIsLaidOutAsAFile) {
+    ASSERT_FALSE(saltate_utf8.empty());
+    const aiuti::Copione saltate = copione("tutte-saltate.txt");
+    ASSERT_EQ(saltate.risposte.size(), static_cast<size_t>(numero_domande));
+    Partita p(0, 0, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(p.ridimensiona(40, 24));
+    std::string tasti = "x";
+    for (const std::string& risposta : saltate.risposte) tasti += risposta + "\n";
+    p.batti(tasti + " ");
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+    p.raccogli(silenzio_ms);
+
+    std::string atteso;
+    for (char ch : saltate_utf8) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_TRUE(stesso_testo(p.uscita(), atteso));
 }
 
 }  // namespace

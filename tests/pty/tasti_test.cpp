@@ -29,7 +29,8 @@ struct Tasto {
 class PrimoTasto : public testing::TestWithParam<Tasto> {};
 
 // The key at the start prompt is read whole, not shown, and not taken as a
-// reply: question 1 is shown once and waits; then "1" (shown as typed, since
+// reply: question 1 is shown once and waits, with the terminal and the
+// signals as they were before the wait; then "1" (shown as typed, since
 // replies are echoed) moves on to question 2.
 TEST_P(PrimoTasto, NotEchoedNotAReply) {
     Partita p(80, 24, "C.UTF-8");
@@ -46,6 +47,7 @@ TEST_P(PrimoTasto, NotEchoedNotAReply) {
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
         << "the key was echoed, or question 1 did not stay waiting";
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "replies are not read as before";
+    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
 
     da = p.uscita().size();
     p.batti("1\n");

@@ -90,7 +90,9 @@ constexpr char via_libera = '!';
 // The job-control shell's side, in the child of forkpty: waits for the go,
 // starts the program as a job, reports the program's pid and then every
 // change of its state (stopped, continued, ended) on `stati`, and carries
-// out the harness's commands that come on `via`.
+// out the harness's commands that come on `via`. As the session leader the
+// program reports its own pid and takes the shell's place; the harness then
+// watches its state itself.
 [[noreturn]] void shell(int via, int stati, int ingresso, const Avvio& a) {
     // Like a shell, it changes the terminal's foreground group while it is
     // itself in the background. A hang-up of the terminal sends SIGHUP to
@@ -100,6 +102,12 @@ constexpr char via_libera = '!';
     signal(SIGHUP, SIG_IGN);
     char go;
     if (read(via, &go, 1) != 1 || go != via_libera) _exit(1);
+
+    if (a.capo_sessione) {
+        pid_t io = getpid();
+        if (write(stati, &io, sizeof io) != sizeof io) _exit(1);
+        esegui(a, ingresso);  // `stati` and `via` close on exec
+    }
 
     pid_t job = fork();
     if (job < 0) _exit(1);
@@ -147,7 +155,7 @@ Partita::Partita(int colonne, int righe, const char* locale)
           return a;
       }()) {}
 
-Partita::Partita(const Avvio& a) {
+Partita::Partita(const Avvio& a) : diretto_(a.capo_sessione) {
     int via[2], stati[2], ingresso[2] = {-1, -1};
     if (pipe2(via, O_CLOEXEC) != 0 || pipe2(stati, O_CLOEXEC) != 0) return;
     if (a.con_risposte) {
@@ -269,10 +277,15 @@ bool Partita::raccogli(int ms, const std::function<bool()>& fatto) {
         if (fatto()) return true;
         auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fine - orologio::now());
         if (resta.count() <= 0) return false;
-        // Settings changes raise no event, so look again every 10 ms.
+        // Settings changes raise no event, and the session leader's state
+        // is asked for, so look again every 10 ms.
         pollfd p[2] = {{aperto_ ? master_ : -1, POLLIN, 0}, {stati_fd_, POLLIN, 0}};
         int n = poll(p, 2, static_cast<int>(std::min<long long>(resta.count(), 10)));
         if (n < 0 && errno != EINTR) return fatto();
+        if (diretto_ && job_ > 0 && !finito_) {
+            int st;
+            if (waitpid(job_, &st, WNOHANG | WUNTRACED | WCONTINUED) == job_) prendi_stato(st);
+        }
         if (n <= 0) continue;
         if (p[0].revents) {
             char buf[4096];
@@ -283,7 +296,7 @@ bool Partita::raccogli(int ms, const std::function<bool()>& fatto) {
         if (p[1].revents) {
             int v;
             if (read(stati_fd_, &v, sizeof v) != sizeof v) {
-                close(stati_fd_);  // the shell is gone
+                close(stati_fd_);  // the shell is gone, or became the program
                 stati_fd_ = -1;
             } else if (job_ <= 0) {
                 job_ = v;

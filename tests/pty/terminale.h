@@ -8,7 +8,9 @@
 // a real shell, and it matters for Ctrl-Z: the stop signals sent to an
 // orphaned process group (one whose parents are all outside the session, as
 // a session leader's are) are thrown away by the kernel, so a session leader
-// could never be stopped.
+// could never be stopped. A run can still be started as the session leader
+// (Avvio::capo_sessione), as a terminal emulator starts the program it is
+// given.
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +50,10 @@ struct Avvio {
     std::vector<std::string> argv = {TELEQUIZ};
     std::vector<std::string> ambiente;  // more variables, "NAME=value"
     bool sfondo = false;                // started as a background job, as with `&`
+    // Started as the session leader, with no shell: `xterm -e telequiz`.
+    // Its process group is orphaned, so no stop signal stops it, and the
+    // shell's commands below do nothing.
+    bool capo_sessione = false;
     bool con_risposte = false;          // standard input a pipe holding `risposte`
     std::string risposte;
     std::vector<int> ignorati;          // signals ignored at start, as nohup does
@@ -122,6 +128,7 @@ private:
 
     pid_t shell_ = -1;
     pid_t job_ = -1;
+    bool diretto_ = false;  // the program is shell_ itself, the session leader
     int master_ = -1;
     int via_ = -1;
     int stati_fd_ = -1;
