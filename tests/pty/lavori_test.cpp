@@ -89,21 +89,21 @@ struct Arresto {
     const char* tasto = "2";  // the key that ends the wait after the last resume
     int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
     std::vector<int> ignorati = {};  // signals ignored at start
-    // While it is stopped, the shell changes the settings for itself and
-    // does not put them back (dash leaves them as it found them, the
-    // program's key-wait mode, or as it last set them); the job is
-    // continued in the background first (`bg`), where it stops again on
+    // While it is stopped, the shell changes the settings and does not put
+    // them back before `fg` (dash leaves them as it last had them); the job
+    // is continued in the background first (`bg`), where it stops again on
     // the terminal, and only then `fg`.
     bool sfondo_con_altre = false;
 };
 
 class Sospensione : public testing::TestWithParam<Arresto> {};
 
-// The settings of a shell that reads its command line a key at a time,
-// unlike those found when the wait began in echo, line editing and VTIME.
+// Settings a shell may leave on the terminal, unlike those found when the
+// wait began: echo off, as `stty -echo` typed at it leaves them, and another
+// VTIME. Line editing stays on, so they are not key-wait mode, and the test
+// can see when the program has set that mode again.
 termios della_shell(termios t) {
-    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    t.c_cc[VMIN] = 1;
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     t.c_cc[VTIME] = 3;
     return t;
 }

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -93,15 +92,11 @@ bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit) {
 }
 
 testing::AssertionResult segnali_come_all_avvio(pid_t pid) {
-    unsigned long long presi, bloccati, nostri;
-    if (!maschera(pid, "SigCgt", presi) || !maschera(pid, "SigBlk", bloccati) ||
-        !maschera(getpid(), "SigBlk", nostri))
+    unsigned long long presi, bloccati;
+    if (!maschera(pid, "SigCgt", presi) || !maschera(pid, "SigBlk", bloccati))
         return testing::AssertionSuccess() << "no /proc";
     if (presi != 0) return testing::AssertionFailure() << "signals caught: SigCgt " << esadecimale(presi);
-    if (bloccati != nostri) {
-        return testing::AssertionFailure() << "SigBlk " << esadecimale(bloccati) << ", started with "
-                                           << esadecimale(nostri);
-    }
+    if (bloccati != 0) return testing::AssertionFailure() << "signals blocked: SigBlk " << esadecimale(bloccati);
     return testing::AssertionSuccess();
 }
 

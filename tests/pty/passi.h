@@ -76,9 +76,8 @@ bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit);
 
 // The signal settings of process pid are those it started with: no signal
 // caught (exec leaves no handler, and the program has one only while it
-// waits for a key) and the same signals blocked as this process, whose
-// mask the shell and the program inherit. Where there is no /proc to look
-// at, nothing can be said.
+// waits for a key) and none blocked, as the harness starts it. Where there
+// is no /proc to look at, nothing can be said.
 testing::AssertionResult segnali_come_all_avvio(pid_t pid);
 
 // Whether process pid ignores signal sig, as /proc shows it: -1 where there

@@ -66,7 +66,10 @@ using orologio = std::chrono::steady_clock;
 constexpr char via_libera = '!';
 
 // The program itself, in a child of the shell or in the shell's place: its
-// signals and descriptors as the run asks, then exec.
+// signals and descriptors as the run asks, then exec. Every signal starts at
+// its default action and none is blocked, whatever the suite was started
+// with (a background job of a script has SIGINT and SIGQUIT ignored), and
+// then those of `ignorati` are ignored.
 [[noreturn]] void esegui(const Avvio& a, int ingresso) {
     std::vector<std::string> amb = {"LC_ALL=" + a.locale, "TERM=xterm"};
     amb.insert(amb.end(), a.ambiente.begin(), a.ambiente.end());
@@ -76,13 +79,17 @@ constexpr char via_libera = '!';
     argv.push_back(nullptr);
     envp.push_back(nullptr);
 
-    signal(SIGTTOU, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    for (int s = 1; s < NSIG; ++s) {
+        if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+    }
+    sigset_t nessuno_bloccato;
+    sigemptyset(&nessuno_bloccato);
+    sigprocmask(SIG_SETMASK, &nessuno_bloccato, nullptr);
     for (int s : a.ignorati) signal(s, SIG_IGN);
     if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
     for (int fd : a.chiusi) close(fd);
-    rlimit nessuno{0, 0};
-    setrlimit(RLIMIT_CORE, &nessuno);  // no core files from the dumping signals
+    rlimit niente{0, 0};
+    setrlimit(RLIMIT_CORE, &niente);  // no core files from the dumping signals
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
@@ -235,7 +242,13 @@ void Partita::batti(const std::string& tasti) {
     ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
 }
 
-void Partita::alla_shell(char cmd) { ASSERT_EQ(write(via_, &cmd, 1), 1); }
+void Partita::alla_shell(char cmd) {
+    ASSERT_EQ(write(via_, &cmd, 1), 1);
+    // The shell carries a command out between its looks at the job; the
+    // terminal taken back can be seen from here, so it is waited for, and
+    // whatever the test does next happens with the job in the background.
+    if (cmd == riprendi_terminale) raccogli(attesa_ms, [&] { return primo_piano() != job_; });
+}
 
 void Partita::riattacca() {
     close(master_);

@@ -100,7 +100,8 @@ public:
 
     void batti(const std::string& tasti);
 
-    // One of the shell's commands above.
+    // One of the shell's commands above; the terminal taken back is waited
+    // for.
     void alla_shell(char cmd);
 
     // Hangs up the terminal, as closing its window does: the master side is
