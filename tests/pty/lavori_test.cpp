@@ -15,7 +15,7 @@
 namespace pty {
 namespace {
 
-using pty::operator<<;
+using pty::operator<<;  // found for the parameters when gtest prints them
 
 // ===========================================================================
 // Signals during the key wait

@@ -1,7 +1,5 @@
 // Screens on a real terminal: whole quizzes played to the result box, on
 // windows of every size and character set, as the player sees them.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
@@ -19,7 +17,7 @@ namespace pty {
 namespace {
 
 using aiuti::ripeti;
-using pty::operator<<;
+using pty::operator<<;  // found for the parameters when gtest prints them
 
 // ===========================================================================
 // A whole quiz and the result box
@@ -265,9 +263,8 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
     const std::vector<std::string> visibili = v.schermo();
     const auto cima = std::find(visibili.begin(), visibili.end(), box.righe.front());
     ASSERT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
-    const size_t sotto = static_cast<size_t>(visibili.end() - cima);
-    EXPECT_EQ(std::vector<std::string>(cima, cima + static_cast<std::ptrdiff_t>(std::min(sotto, box.righe.size()))),
-              box.righe)
+    const size_t sotto = std::min(static_cast<size_t>(visibili.end() - cima), box.righe.size());
+    EXPECT_EQ(std::vector<std::string>(cima, cima + static_cast<std::ptrdiff_t>(sotto)), box.righe)
         << "not all of the box is on the screen at the last key wait";
 
     p.batti(" ");
@@ -313,8 +310,7 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
                                             "Se non le hai saltate tutte fai abbastanza pena!"}));
     }
     p.batti(" ");
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFEXITED(st)) << "status " << st;
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
 }
 
 // Two texts the same, or the first line where they differ: whole quizzes

@@ -1,6 +1,5 @@
 // Keys on a real terminal: the start key read whole and unseen, keys typed
 // ahead, and key waits that read the terminal whatever standard input is.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 namespace pty {
 namespace {
 
-using pty::operator<<;
+using pty::operator<<;  // found for the parameters when gtest prints them
 
 // ===========================================================================
 // The start key
