@@ -10,6 +10,7 @@
 
 #include "console/caratteri.h"
 #include "console/filtro.h"
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ std::string filtra(const std::string& testo, bool utf8, int larghezza, bool a_ca
                   larghezza, a_capo_subito);
 }
 
-std::string ripeti(const std::string& s, int n) {
-    std::string t;
-    for (int i = 0; i < n; ++i) t += s;
-    return t;
-}
+using aiuti::ripeti;
 
 const std::string nove = {a, e, u, b, b1, b2, b3, b4, b5};
 

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "quiz/quiz.h"
+#include "tests/aiuti.h"
 
 #ifndef TELEQUIZ_BINARIO
 #error "TELEQUIZ_BINARIO must name the program under test"
@@ -46,10 +45,8 @@ std::string file_temporaneo(const std::string& contenuto) {
     return nome;
 }
 
-std::string leggi_file(const std::string& nome) {
-    std::ifstream f(nome, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using aiuti::leggi_file;
+using aiuti::ripeti;
 
 enum class Uscita { file, chiusa, piena, pipe_senza_lettore };
 
@@ -116,12 +113,6 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
 
 Esito esegui(const std::string& ingresso, const char* lc_all = "C") {
     return esegui(&ingresso, lc_all);
-}
-
-std::string ripeti(const std::string& s, int volte) {
-    std::string t;
-    for (int i = 0; i < volte; ++i) t += s;
-    return t;
 }
 
 // The expected output of a run that shows the given question blocks in that

@@ -2,12 +2,12 @@
 // width of the number.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "quiz/quiz.h"
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -65,10 +65,6 @@ TEST(Risultato, ScoresAtTheEdges) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The result screen for a window, cut into what comes before the box, the
 // box's rows and the line ends after it. On 80 columns or more the rows
 // have no line end among them; narrower, each row ends with its own.
@@ -97,26 +93,6 @@ Schermata disegna(int punti, const console::Finestra& f, int larghezza) {
         sc.a_capo_dopo = static_cast<int>(s.size() - fine) - 1;
     }
     return sc;
-}
-
-// The texts of the rows between the blank rows, each group's rows joined
-// with a blank: a word broken over two rows would show here.
-std::vector<std::string> testi(const std::vector<std::string>& righe) {
-    std::vector<std::string> gruppi;
-    bool vuota_prima = true;
-    for (size_t k = 1; k + 1 < righe.size(); ++k) {
-        std::string dentro = righe[k].substr(1, righe[k].size() - 2);
-        size_t a = dentro.find_first_not_of(' ');
-        if (a == std::string::npos) {
-            vuota_prima = true;
-            continue;
-        }
-        std::string t = dentro.substr(a, dentro.find_last_not_of(' ') + 1 - a);
-        if (vuota_prima) gruppi.push_back(t);
-        else gruppi.back() += " " + t;
-        vuota_prima = false;
-    }
-    return gruppi;
 }
 
 // Boxes for windows of every width: every row as wide as the box, with its
@@ -164,7 +140,7 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
             EXPECT_EQ(s.righe[1], vuota.substr(0, interno + 1) + "\xBA");
             const std::string punti = "Hai totalizzato " + std::to_string(p.punti) + " punti su 100";
             const std::vector<std::string> attesi = {punti, std::string(messaggi[p.banda]).substr(1)};
-            EXPECT_EQ(testi(s.righe), attesi);
+            EXPECT_EQ(aiuti::testi_riquadro(s.righe, "\xBA"), attesi);
             if (f.larghezza == 80) {
                 EXPECT_EQ(s.righe.size(), 7u);
                 EXPECT_EQ(s.righe, std::vector<std::string>(

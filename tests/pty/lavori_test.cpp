@@ -1,0 +1,436 @@
+// Signals and jobs on a real terminal: the signals that end the program
+// during a key wait, stops and resumes, the background, and the terminal
+// lost or never the program's to stop on.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/pty/passi.h"
+
+namespace pty {
+namespace {
+
+using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// Signals during the key wait
+// ===========================================================================
+
+struct Segnale {
+    const char* nome;
+    const char* byte;  // typed on the terminal, or nullptr to send with kill
+    int numero;
+    bool dopo_fg = false;  // after Ctrl-Z and the shell's fg in the same wait
+};
+
+class Fine : public testing::TestWithParam<Segnale> {};
+
+// The program dies of the signal as usual, with the terminal put back first.
+TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
+    Partita p(80, 24, "C");
+    ASSERT_TRUE(al_primo_tasto(p));
+    if (GetParam().dopo_fg) {
+        ASSERT_TRUE(ferma_e_riprendi(p));
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    }
+    if (GetParam().byte) {
+        p.batti(GetParam().byte);
+    } else {
+        ASSERT_EQ(kill(p.pid(), GetParam().numero), 0);
+    }
+    int st = p.stato();
+    ASSERT_NE(st, -1) << "the program did not end";
+    ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), GetParam().numero);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// A list of its own: a preprocessor line inside the arguments of a macro is
+// not portable, and GCC and clang say so.
+const Segnale segnali_di_fine[] = {
+    {"ctrl_c", "\x03", SIGINT},
+    {"ctrl_backslash", "\x1c", SIGQUIT},
+    {"kill_term", nullptr, SIGTERM},
+    {"kill_hup", nullptr, SIGHUP},
+    {"kill_usr1", nullptr, SIGUSR1},
+    {"kill_usr2", nullptr, SIGUSR2},
+    {"kill_alrm", nullptr, SIGALRM},
+    {"kill_vtalrm", nullptr, SIGVTALRM},
+    {"kill_prof", nullptr, SIGPROF},
+    {"kill_xcpu", nullptr, SIGXCPU},
+    {"kill_xfsz", nullptr, SIGXFSZ},
+    {"kill_abrt", nullptr, SIGABRT},
+    {"kill_trap", nullptr, SIGTRAP},
+    {"kill_sys", nullptr, SIGSYS},
+#ifdef __linux__
+    {"kill_io", nullptr, SIGIO},
+    {"kill_pwr", nullptr, SIGPWR},
+#endif
+    {"kill_rtmin", nullptr, SIGRTMIN},
+    {"kill_rtmax", nullptr, SIGRTMAX},
+    {"ctrl_c_after_ctrl_z_fg", "\x03", SIGINT, true},
+    {"kill_term_after_ctrl_z_fg", nullptr, SIGTERM, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pty, Fine, testing::ValuesIn(segnali_di_fine), PerNome());
+
+struct Arresto {
+    const char* nome;
+    const char* byte;  // Ctrl-Z typed, or nullptr for SIGSTOP sent with kill
+    int volte = 1;     // stops and resumes in the one wait
+    // How it is resumed: SIGCONT sent with kill, or as a shell does it: the
+    // terminal taken back while the job is stopped, then `fg`.
+    bool con_fg = false;
+    const char* tasto = "2";  // the key that ends the wait after the last resume
+    int non_prima_di_ms = 0;  // the key cannot end the wait sooner than this
+    std::vector<int> ignorati = {};  // signals ignored at start
+    // While it is stopped, the shell changes the settings and does not put
+    // them back before `fg` (dash leaves them as it last had them); the job
+    // is continued in the background first (`bg`), where it stops again on
+    // the terminal, and only then `fg`.
+    bool sfondo_con_altre = false;
+};
+
+class Sospensione : public testing::TestWithParam<Arresto> {};
+
+// Settings a shell may leave on the terminal, unlike those found when the
+// wait began: echo off, as `stty -echo` typed at it leaves them, and another
+// VTIME. Line editing stays on, so they are not key-wait mode, and the test
+// can see when the program has set that mode again.
+termios della_shell(termios t) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    t.c_cc[VTIME] = 3;
+    return t;
+}
+
+// Stopped during the start key wait and continued: while stopped the
+// terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
+// cannot be caught: put back by the shell, as bash does); once continued
+// the program is in key-wait mode again, each time, and a key moves on
+// unseen. Then the settings and the signals are those from before the wait,
+// whatever the shell left on the terminal meanwhile: the reply is echoed,
+// and a Backspace mends it.
+TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
+    const Arresto& a = GetParam();
+    Avvio avvio;
+    avvio.ignorati = a.ignorati;
+    Partita p(avvio);
+    ASSERT_TRUE(al_primo_tasto(p));
+    for (int volta = 1; volta <= a.volte; ++volta) {
+        SCOPED_TRACE(testing::Message() << "stop " << volta);
+        if (a.byte) {
+            p.batti(a.byte);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+        }
+        int st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "the program did not stop";
+        if (a.con_fg) p.alla_shell(riprendi_terminale);
+        if (a.byte) {
+            EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+        }
+        if (a.sfondo_con_altre) {
+            ASSERT_TRUE(p.imposta(della_shell(p.prima())));
+            ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+            st = fine_o_arresto(p);
+            ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "continued in the background, it did not stop";
+            EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
+        } else if (!a.byte) {
+            ASSERT_TRUE(p.imposta(p.prima()));
+        }
+
+        if (a.con_fg) {
+            p.alla_shell(in_primo_piano_cmd);
+        } else {
+            ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+        }
+        st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
+    }
+
+    size_t da = p.uscita().size();
+    p.batti(a.tasto);
+    if (a.non_prima_di_ms) {
+        p.raccogli(a.non_prima_di_ms);
+        EXPECT_EQ(p.uscita().size(), da) << "the wait ended before the rest of a key could come";
+    }
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
+    p.batti("3\x7f" "1\n");
+    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
+                         testing::Values(Arresto{"ctrl_z", "\x1a"}, Arresto{"sigstop", nullptr},
+                                         Arresto{"ctrl_z_twice_fg", "\x1a", 2, true},
+                                         Arresto{"sigstop_twice_fg", nullptr, 2, true},
+                                         // A bare Esc waits its 200 ms for the rest of a key.
+                                         Arresto{"ctrl_z_fg_bare_esc", "\x1a", 1, true, "\x1b", 150},
+                                         // Ignored or not, SIGCONT continues a stopped process.
+                                         Arresto{"ctrl_z_fg_sigcont_ignored", "\x1a", 1, true, "2", 0, {SIGCONT}},
+                                         Arresto{"sigstop_fg_sigcont_ignored", nullptr, 1, true, "2", 0, {SIGCONT}},
+                                         Arresto{"sigstop_shell_settings_bg_fg", nullptr, 1, true, "2", 0, {}, true},
+                                         Arresto{"ctrl_z_shell_settings_bg_fg", "\x1a", 1, true, "2", 0, {}, true}),
+                         PerNome());
+
+// ===========================================================================
+// Jobs: the background, stops, and signals meanwhile
+// ===========================================================================
+
+// `telequiz &`, then `fg`: in the background it stops before it touches the
+// terminal; in the foreground the first wait waits for a key, and the
+// replies are read with the settings from before, echoed and editable.
+TEST(Lavoro, StartedInTheBackgroundThenFg) {
+    Avvio a;
+    a.sfondo = true;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "settings changed from the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    p.batti("3\x7f" "1\n");  // a Backspace mends the reply
+    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+
+    p.batti("\x03");
+    st = fine_o_arresto(p);
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), SIGINT);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// The same with SIGCONT ignored from the start: the first wait still waits
+// once in the foreground.
+TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGCONT};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    int ignorato = ignora(p.pid(), SIGCONT);
+    if (ignorato >= 0) {
+        EXPECT_EQ(ignorato, 1) << "SIGCONT not ignored again once the wait is over";
+    }
+}
+
+// Started in the background with SIGTTOU ignored, the program cannot be
+// stopped until it is in the foreground, so it does not wait; it leaves the
+// settings of the shell in the foreground as they are, all of them, and with
+// replies piped in it runs to its end.
+TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
+    const std::string tutte_giuste = percorso_risposte("tutte-giuste.txt");
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGTTOU};
+    a.con_risposte = true;
+    a.risposte = aiuti::leggi_file(tutte_giuste);
+    ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "the program waited";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-giuste.txt")));
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
+}
+
+// Started as the session leader of its terminal, with no shell, as
+// `xterm -e telequiz` starts it: its process group is orphaned, and the
+// kernel throws away the stop that Ctrl-Z asks for. The wait goes on: in
+// key-wait mode again at once, so the next key moves on unseen, with no
+// Enter.
+TEST(Lavoro, CtrlZStopsNoSessionLeader) {
+    Avvio a;
+    a.capo_sessione = true;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("\x1a");
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.stato(0), -1) << "Ctrl-Z stopped or ended the session leader";
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "not in key-wait mode again after Ctrl-Z";
+    size_t da = p.uscita().size();
+    p.batti("2");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the key did not end the wait";
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    p.batti("1\n");
+    EXPECT_TRUE(p.aspetta("1\r\n" + blocco_ascii(2)));
+}
+
+enum class ComeFermo { ctrl_z, sigstop, sfondo };
+
+struct Uccisione {
+    const char* nome;
+    ComeFermo come;
+    int segnale;
+    // What lets a stopped process take the signal: SIGCONT right after it,
+    // as `kill` in bash and `timeout` send, or `fg` later, after a `kill`
+    // that sends none (dash's).
+    char poi;
+};
+constexpr char sigcont = 'c';
+
+class Fermo : public testing::TestWithParam<Uccisione> {};
+
+// Stopped (Ctrl-Z or SIGSTOP, then the shell takes the terminal back, or a
+// job stopped in the background), an ending signal ends the program once it
+// runs again, and the terminal settings stay those of whoever owns the
+// terminal.
+TEST_P(Fermo, AnEndingSignalEndsItWhileStopped) {
+    const Uccisione& u = GetParam();
+    Avvio a;
+    a.sfondo = u.come == ComeFermo::sfondo;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    if (u.come != ComeFermo::sfondo) {
+        ASSERT_TRUE(al_primo_tasto(p));
+        if (u.come == ComeFermo::ctrl_z) p.batti("\x1a");
+        else ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+    }
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop";
+    p.alla_shell(riprendi_terminale);
+    // The shell puts back its settings, as shells do after a stop.
+    ASSERT_TRUE(p.imposta(p.prima()));
+    p.raccogli(50);
+
+    ASSERT_EQ(kill(p.pid(), u.segnale), 0);
+    if (u.poi == sigcont) {
+        ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+    } else {
+        p.raccogli(50);
+        p.alla_shell(u.poi);
+    }
+    st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "the program did not end";
+    ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), u.segnale);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Fermo,
+                         testing::Values(Uccisione{"ctrl_z_term", ComeFermo::ctrl_z, SIGTERM, sigcont},
+                                         Uccisione{"ctrl_z_hup", ComeFermo::ctrl_z, SIGHUP, sigcont},
+                                         Uccisione{"ctrl_z_int", ComeFermo::ctrl_z, SIGINT, sigcont},
+                                         Uccisione{"ctrl_z_quit", ComeFermo::ctrl_z, SIGQUIT, sigcont},
+                                         Uccisione{"ctrl_z_term_then_fg", ComeFermo::ctrl_z, SIGTERM,
+                                                   in_primo_piano_cmd},
+                                         Uccisione{"sigstop_term", ComeFermo::sigstop, SIGTERM, sigcont},
+                                         Uccisione{"sigstop_hup_then_fg", ComeFermo::sigstop, SIGHUP,
+                                                   in_primo_piano_cmd},
+                                         Uccisione{"background_term", ComeFermo::sfondo, SIGTERM, sigcont},
+                                         Uccisione{"background_hup", ComeFermo::sfondo, SIGHUP, sigcont},
+                                         Uccisione{"background_int", ComeFermo::sfondo, SIGINT, sigcont},
+                                         Uccisione{"background_quit", ComeFermo::sfondo, SIGQUIT, sigcont},
+                                         Uccisione{"background_term_then_fg", ComeFermo::sfondo, SIGTERM,
+                                                   in_primo_piano_cmd}),
+                         PerNome());
+
+// `timeout 2 telequiz` in a script: timeout runs the program in a process
+// group of its own, in the background, so it stops at the first wait; the
+// SIGTERM and SIGCONT that timeout sends after 2 s end it, and timeout's
+// status 124 is the script's.
+TEST(Lavoro, TimeoutInAScriptEndsWith124) {
+    if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
+    Avvio a;
+    a.argv = {"/bin/dash", "-c", std::string("timeout 2 ") + TELEQUIZ};
+    a.ambiente = {"PATH=/usr/bin:/bin"};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = fine_o_arresto(p, 2000 + attesa_ms);
+    ASSERT_NE(st, -1) << "still running";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 124);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+struct Perdita {
+    const char* nome;
+    std::vector<int> ignorati;
+    bool riattacca;  // the terminal hung up; otherwise taken back by the shell, and a key typed
+};
+
+class TerminalePerso : public testing::TestWithParam<Perdita> {};
+
+// The terminal lost during a wait after Ctrl-Z and fg: hung up (its window
+// closed) under nohup, where reading it gives nothing more; or taken back
+// by the shell with SIGTTIN and SIGTTOU ignored, where reading it from the
+// background fails with EIO. The key wait and the reply reader give up on it
+// instead of trying it for ever, and the run ends, with status 0.
+TEST_P(TerminalePerso, TheRunEnds) {
+    Avvio a;
+    a.ignorati = GetParam().ignorati;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    if (GetParam().riattacca) {
+        p.riattacca();
+    } else {
+        p.alla_shell(riprendi_terminale);
+        for (int i = 0; i < attesa_ms / 10 && p.primo_piano() == p.pid(); ++i) p.raccogli(10);
+        ASSERT_NE(p.primo_piano(), p.pid()) << "the shell did not take the terminal back";
+        p.batti("x");
+    }
+    int st = fine_o_arresto(p);
+    ASSERT_NE(st, -1) << "still running without its terminal";
+    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, TerminalePerso,
+                         testing::Values(Perdita{"hang_up_under_nohup", {SIGHUP}, true},
+                                         Perdita{"taken_back_read_fails", {SIGTTIN, SIGTTOU}, false}),
+                         PerNome());
+
+// Signals ignored when the program starts (nohup; `&` in a script) stay
+// ignored at a key wait; ending signals that are not still end it.
+TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
+    Avvio a;
+    a.ignorati = {SIGHUP, SIGINT, SIGQUIT};
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    for (int s : a.ignorati) ASSERT_EQ(kill(p.pid(), s), 0);
+    EXPECT_TRUE(resta_in_attesa(p)) << "after the ignored signals";
+
+    ASSERT_EQ(kill(p.pid(), SIGTERM), 0);
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
+    EXPECT_EQ(WTERMSIG(st), SIGTERM);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+}  // namespace
+}  // namespace pty

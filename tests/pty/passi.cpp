@@ -1,0 +1,109 @@
+// The steps that many of the pseudo-terminal tests take.
+#include "tests/pty/passi.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "quiz/domande.h"
+
+namespace pty {
+
+const std::string prompt = "iniziare)\r\n\r\n";
+
+std::string percorso_risposte(const std::string& nome) { return std::string(TELEQUIZ_RISPOSTE) + "/" + nome; }
+
+aiuti::Copione copione(const std::string& nome) { return aiuti::copione(TELEQUIZ_RISPOSTE, nome); }
+
+std::string riga_punteggio(const std::string& nome) {
+    return "Hai totalizzato " + std::to_string(copione(nome).punti) + " punti su 100";
+}
+
+std::string blocco_ascii(int i) {
+    const Domanda& d = domanda(i);
+    return std::string("\r\n") + d.titolo + "\r\n" + d.domanda + "\r\n\r\n1) " + d.opzioni[0] +
+           "\r\n2) " + d.opzioni[1] + "\r\n3) " + d.opzioni[2] + "\r\n";
+}
+
+bool aspetta_blocco(Partita& p, int i) {
+    const Domanda& d = domanda(i);
+    return p.aspetta(std::string("\r\n") + d.titolo + "\r\n") &&
+           p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
+}
+
+testing::AssertionResult al_primo_tasto(Partita& p) {
+    if (!p.avviata()) return testing::AssertionFailure() << "the program did not start";
+    if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no start prompt";
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no key wait at the start prompt";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult finisce_bene(Partita& p) {
+    int st = fine_o_arresto(p);
+    if (st == -1) return testing::AssertionFailure() << "the program did not end";
+    if (!WIFEXITED(st)) return testing::AssertionFailure() << "status " << st;
+    if (WEXITSTATUS(st) != 0) return testing::AssertionFailure() << "exit status " << WEXITSTATUS(st);
+    return stesse_impostazioni(p.prima(), p.impostazioni());
+}
+
+testing::AssertionResult resta_in_attesa(Partita& p) {
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no key wait";
+    p.raccogli(silenzio_ms);
+    if (p.stato(0) != -1) return testing::AssertionFailure() << "the wait did not wait";
+    if (!modo_tasto(p.impostazioni())) return testing::AssertionFailure() << "the wait was left";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ferma_e_riprendi(Partita& p) {
+    p.batti("\x1a");
+    int st = p.stato();
+    if (st == -1 || !WIFSTOPPED(st)) return testing::AssertionFailure() << "Ctrl-Z did not stop it";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    return testing::AssertionSuccess();
+}
+
+int fine_o_arresto(Partita& p, int ms) {
+    int st;
+    do st = p.stato(ms);
+    while (st != -1 && WIFCONTINUED(st));
+    return st;
+}
+
+int descrittore_aperto(pid_t pid, int fd) {
+    struct stat st;
+    if (stat("/proc/self/fd", &st) != 0) return -1;
+    std::string nome = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return lstat(nome.c_str(), &st) == 0 ? 1 : 0;
+}
+
+bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit) {
+    std::ifstream stato("/proc/" + std::to_string(pid) + "/status");
+    const std::string etichetta = campo + ":";
+    for (std::string riga; std::getline(stato, riga);) {
+        if (riga.compare(0, etichetta.size(), etichetta) != 0) continue;
+        bit = std::stoull(riga.substr(etichetta.size()), nullptr, 16);
+        return true;
+    }
+    return false;
+}
+
+testing::AssertionResult segnali_come_all_avvio(pid_t pid) {
+    unsigned long long presi, bloccati;
+    if (!maschera(pid, "SigCgt", presi) || !maschera(pid, "SigBlk", bloccati))
+        return testing::AssertionSuccess() << "no /proc";
+    if (presi != 0) return testing::AssertionFailure() << "signals caught: SigCgt " << esadecimale(presi);
+    if (bloccati != 0) return testing::AssertionFailure() << "signals blocked: SigBlk " << esadecimale(bloccati);
+    return testing::AssertionSuccess();
+}
+
+int ignora(pid_t pid, int sig) {
+    unsigned long long bit;
+    if (!maschera(pid, "SigIgn", bit)) return -1;
+    return (bit >> (sig - 1)) & 1;
+}
+
+}  // namespace pty

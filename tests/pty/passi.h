@@ -1,0 +1,87 @@
+// The steps that many of the pseudo-terminal tests take, so that a test
+// reads as the few steps that differ.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/aiuti.h"
+#include "tests/pty/terminale.h"
+
+namespace pty {
+
+// Test parameters show by their name.
+template <typename T>
+auto operator<<(std::ostream& os, const T& t) -> decltype(t.nome, os) {
+    return os << t.nome;
+}
+
+// The name of each case of a parameterised suite: its `nome`.
+struct PerNome {
+    template <typename T>
+    std::string operator()(const testing::TestParamInfo<T>& i) const {
+        return i.param.nome;
+    }
+};
+
+// The end of the start prompt, whole on a window of any width.
+extern const std::string prompt;
+
+// A reply script of tests/risposte and its row of the hand-written table.
+aiuti::Copione copione(const std::string& nome);
+
+// The path of a reply script of tests/risposte.
+std::string percorso_risposte(const std::string& nome);
+
+// The score's line in the result box for the reply script `nome`, with the
+// score its row of the table gives it.
+std::string riga_punteggio(const std::string& nome);
+
+// Question i's block as the terminal receives it, for the ASCII-only
+// questions 1 and 2.
+std::string blocco_ascii(int i);
+
+// Waits for the end of question i's block: its title, then its last option.
+bool aspetta_blocco(Partita& p, int i);
+
+// Started, shown the start prompt, and waiting for the key.
+testing::AssertionResult al_primo_tasto(Partita& p);
+
+// Ends with status 0 (the next state change that is not a resume), with
+// the terminal's settings as they were before the run.
+testing::AssertionResult finisce_bene(Partita& p);
+
+// In key-wait mode, and still there a while later: the wait waits.
+testing::AssertionResult resta_in_attesa(Partita& p);
+
+// Ctrl-Z typed, then, as a shell does, the terminal taken back and given
+// again with `fg`: the program has stopped and runs again.
+testing::AssertionResult ferma_e_riprendi(Partita& p);
+
+// The next state change that is not a resume: a SIGCONT sent with a signal
+// may be reported before the end it leads to.
+int fine_o_arresto(Partita& p, int ms = attesa_ms);
+
+// Whether process pid has descriptor fd open, as /proc shows it: -1 where
+// there is no /proc to look at.
+int descrittore_aperto(pid_t pid, int fd);
+
+// A signal mask of /proc/PID/status ("SigCgt", "SigIgn", "SigBlk", ...):
+// bit sig-1 for signal sig. False where there is no /proc to look at.
+bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit);
+
+// The signal settings of process pid are those it started with: no signal
+// caught (exec leaves no handler, and the program has one only while it
+// waits for a key) and none blocked, as the harness starts it. Where there
+// is no /proc to look at, nothing can be said.
+testing::AssertionResult segnali_come_all_avvio(pid_t pid);
+
+// Whether process pid ignores signal sig, as /proc shows it: -1 where there
+// is no /proc to look at.
+int ignora(pid_t pid, int sig);
+
+}  // namespace pty

@@ -1,0 +1,359 @@
+// Screens on a real terminal: whole quizzes played to the result box, on
+// windows of every size and character set, as the player sees them.
+#include <algorithm>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quiz/domande.h"
+#include "tests/aiuti.h"
+#include "tests/pty/passi.h"
+#include "tests/pty/vista.h"
+
+namespace pty {
+namespace {
+
+using aiuti::ripeti;
+using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// A whole quiz and the result box
+// ===========================================================================
+
+// The nine characters as a terminal of each character set receives them:
+// UTF-8; Latin-1, which has è and ù but no box lines, so these become
+// one-column ASCII stand-ins.
+struct Caratteri {
+    bool utf8;
+    std::string angoli[4];  // top left, top right, bottom left, bottom right
+    std::string orizzontale, verticale, e_grave, u_grave;
+};
+const Caratteri in_utf8 = {true, {"╔", "╗", "╚", "╝"}, "═", "║", "è", "ù"};
+const Caratteri in_latin1 = {false, {"+", "+", "+", "+"}, "=", "|", "\xE8", "\xF9"};
+const Caratteri in_ascii = {false, {"+", "+", "+", "+"}, "=", "|", "e", "u"};
+
+struct Terminale {
+    const char* nome;
+    int colonne;
+    int righe;
+    const char* locale;
+    const Caratteri* caratteri;
+    const char* primo_tasto;  // typed in one write with the first reply
+    bool iutf8 = true;        // the terminal says it shows UTF-8
+    const char* variabile = nullptr;  // one more environment variable, NAME=value
+};
+
+class Risultato : public testing::TestWithParam<Terminale> {};
+
+// A whole quiz: the start key typed together with the first reply, then 21
+// right and 12 wrong replies in all, the last line "1 3" holding a reply
+// typed ahead. The result box stands as a box on the screen, each row ending
+// with a line end on a terminal of 80 columns or more, the typed-ahead text
+// does not end the last key wait, a new key does, with status 0 and the
+// terminal as before.
+TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
+    const Terminale& term = GetParam();
+    const Caratteri& c = *term.caratteri;
+    Avvio a;
+    a.colonne = term.colonne;
+    a.righe = term.righe;
+    a.locale = term.locale;
+    a.iutf8 = term.iutf8;
+    if (term.variabile) a.ambiente.push_back(term.variabile);
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+
+    ASSERT_NE(domanda(numero_domande).giusta, 1) << "the last reply, 1, is meant to be wrong";
+    for (int i = 1; i <= numero_domande; ++i) {
+        int giusta = domanda(i).giusta;
+        std::string riga = i == numero_domande ? "1 3\n" : std::to_string(i <= 21 ? giusta : giusta % 3 + 1) + "\n";
+        if (i == 1) {
+            // A key and a reply typed in one go: the key is one character
+            // of the terminal's set, and takes nothing of the reply.
+            p.batti(term.primo_tasto + riga);
+            ASSERT_TRUE(aspetta_blocco(p, 1));
+            continue;
+        }
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        p.batti(riga);
+    }
+
+    // 1 point to start and 3 for each of the 21 right replies: 64, written
+    // out here as the player reads it.
+    const std::string& lato = c.verticale;
+    const std::string uno = " Non c'", due = " male, anche se potresti impegnarti di pi";
+    const std::vector<std::string> box = {
+        c.angoli[0] + ripeti(c.orizzontale, 78) + c.angoli[1],
+        lato + std::string(78, ' ') + lato,
+        lato + " Hai totalizzato 64 punti su 100" + std::string(46, ' ') + lato,
+        lato + std::string(78, ' ') + lato,
+        lato + uno + c.e_grave + due + c.u_grave + "!" + std::string(78 - uno.size() - due.size() - 3, ' ') +
+            lato,
+        lato + std::string(78, ' ') + lato,
+        c.angoli[2] + ripeti(c.orizzontale, 78) + c.angoli[3],
+    };
+
+    ASSERT_TRUE(p.aspetta(box.back() + ripeti("\r\n", 17))) << "no result box";
+    EXPECT_TRUE(resta_in_attesa(p)) << "the typed-ahead \" 3\" ended the last key wait";
+
+    std::string scritto;
+    for (const std::string& riga : box) scritto += (scritto.empty() ? "" : "\r\n") + riga;
+    EXPECT_NE(p.uscita().find(scritto), std::string::npos) << "the box's bytes, a line end after each row";
+
+    std::vector<std::string> righe = schermo(p.uscita(), term.colonne, term.righe, c.utf8);
+    size_t k = 0;
+    while (k < righe.size() && righe[k].compare(0, box[0].size(), box[0]) != 0) ++k;
+    ASSERT_LE(k + box.size(), righe.size()) << "no top row of the box on the screen";
+    for (size_t j = 0; j < box.size(); ++j) EXPECT_EQ(righe[k + j], box[j]) << "box row " << j + 1;
+
+    if (&c == &in_ascii) {
+        const std::string& u = p.uscita();
+        EXPECT_EQ(std::find_if(u.begin(), u.end(), [](char b) { return b & 0x80; }), u.end())
+            << "a byte above 0x7F went to a terminal not known to show it";
+    }
+
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+}
+
+// The C locale on a terminal is taken for UTF-8 where the terminal's IUTF8
+// flag says it shows it, as terminals today do; without the flag it gets
+// ASCII, and its keys are still read as UTF-8, so a UTF-8 è typed with the
+// first reply takes nothing of it. In a window of GNU screen the flag is
+// screen's copy of its own terminal's, and does not count. The Latin-1
+// locale need not be installed: its name says its character set.
+INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
+                         testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
+                                         Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
+                                         Terminale{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
+                                         Terminale{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xEF\xBF\xBD"},
+                                         Terminale{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xF0\x9F\x98\x80"},
+                                         Terminale{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
+                                                   "\xF4\x8F\xBF\xBF"},
+                                         Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
+                                         Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
+                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
+                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
+                                         Terminale{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
+                                                   "STY=1234.pts-0.host"},
+                                         Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
+                                                   "STY=1234.pts-0.host"}),
+                         PerNome());
+
+// ===========================================================================
+// Windows of every size
+// ===========================================================================
+
+// The characters of a UTF-8 text, each a cell of the screen.
+size_t celle(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// What the player reads in some rows: their words in order, and an empty
+// line for each empty row, whatever the width the text was laid out for. A
+// word broken over two rows shows as two.
+std::vector<std::string> parole(const std::vector<std::string>& righe) {
+    std::vector<std::string> t;
+    for (const std::string& riga : righe) {
+        std::istringstream in(riga);
+        size_t prima = t.size();
+        for (std::string w; in >> w;) t.push_back(w);
+        if (t.size() == prima) t.push_back("(empty line)");
+    }
+    return t;
+}
+
+// The lines of a file's text up to the first `fino`.
+std::vector<std::string> righe_fino(const std::string& testo, const std::string& fino) {
+    std::istringstream in(testo.substr(0, testo.find(fino)));
+    std::vector<std::string> t;
+    for (std::string riga; std::getline(in, riga);) t.push_back(riga);
+    return t;
+}
+
+// The box on the screen: its rows from the top border to the bottom one,
+// in the history of rows, and where its top is.
+struct Scatola {
+    std::vector<std::string> righe;
+    size_t cima = std::string::npos;  // row of the history
+};
+
+Scatola trova_scatola(const std::vector<std::string>& storia, const std::string& angolo_su,
+                      const std::string& angolo_giu) {
+    Scatola s;
+    for (size_t k = 0; k < storia.size(); ++k) {
+        if (s.cima == std::string::npos && storia[k].compare(0, angolo_su.size(), angolo_su) == 0) s.cima = k;
+        if (s.cima == std::string::npos) continue;
+        s.righe.push_back(storia[k]);
+        if (storia[k].compare(0, angolo_giu.size(), angolo_giu) == 0) break;
+    }
+    return s;
+}
+
+const std::string saltate_utf8 = aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8");
+
+struct Misura {
+    const char* nome;
+    int colonne;
+    int righe;
+    int colonne_box;  // the result box's width
+};
+
+class Finestra : public testing::TestWithParam<Misura> {};
+
+// A whole quiz with the replies of a script, typed one at a time, on a
+// window of every size: what the player reads is the introduction and the
+// questions of a file, word by word with its empty lines and no other, each
+// row ending where the text or the filter ends it, never cut by the
+// terminal's wrap; the box as wide as the window (80 where it is wider),
+// every row with both borders, its texts whole; all of it on the screen at
+// the last key wait, before that key.
+TEST_P(Finestra, EveryScreenFitsTheWindow) {
+    const Misura& m = GetParam();
+    const aiuti::Copione c = copione("punti-60.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    ASSERT_FALSE(saltate_utf8.empty());
+    Partita p(m.colonne, m.righe, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    for (int i = 1; i <= numero_domande; ++i) {
+        // The last option's text: whatever rows it takes, its last word ends
+        // the block.
+        const std::string opzione = domanda(i).opzioni[2];
+        ASSERT_TRUE(p.aspetta(opzione.substr(opzione.rfind(' ') + 1) + "\r\n")) << "question " << i;
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box before the last key";
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+
+    Vista v(m.colonne, m.righe, true);
+    v.scrivi(p.uscita());
+    const std::vector<std::string> storia = v.storia();
+    const Scatola box = trova_scatola(storia, "\u2554", "\u255a");
+    ASSERT_NE(box.cima, std::string::npos) << "no top border";
+
+    // The replies' echo is the terminal's, on rows of its own.
+    std::vector<std::string> lette;
+    for (size_t k = 0; k < box.cima; ++k) {
+        if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
+    }
+    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, "\u2554")));
+    EXPECT_EQ(v.continuate(), 0u) << "a row was continued by the terminal's wrap";
+
+    ASSERT_GE(box.righe.size(), 7u);
+    for (size_t k = 0; k < box.righe.size(); ++k) {
+        const std::string& riga = box.righe[k];
+        EXPECT_EQ(celle(riga), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << riga;
+        if (k > 0 && k + 1 < box.righe.size()) {
+            EXPECT_EQ(riga.compare(0, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
+            EXPECT_EQ(riga.compare(riga.size() - 3, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
+        }
+    }
+    EXPECT_EQ(box.righe.back(), "\u255a" + ripeti("\u2550", m.colonne_box - 2) + "\u255d");
+    EXPECT_EQ(aiuti::testi_riquadro(box.righe, "\u2551"),
+              (std::vector<std::string>{riga_punteggio("punti-60.txt"),
+                                        "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
+    const std::vector<std::string> visibili = v.schermo();
+    const auto cima = std::find(visibili.begin(), visibili.end(), box.righe.front());
+    ASSERT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
+    const size_t sotto = std::min(static_cast<size_t>(visibili.end() - cima), box.righe.size());
+    EXPECT_EQ(std::vector<std::string>(cima, cima + static_cast<std::ptrdiff_t>(sotto)), box.righe)
+        << "not all of the box is on the screen at the last key wait";
+
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+}
+
+// 80x8: the box's seven rows and the cursor's row, so no line end follows
+// the box's last row, and only the flush before the key wait shows it.
+INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
+                         testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
+                                         Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
+                                         Misura{"80x8", 80, 8, 80}, Misura{"30x16", 30, 16, 30},
+                                         Misura{"20x24", 20, 24, 20}, Misura{"120x40", 120, 40, 80}),
+                         PerNome());
+
+// The window narrowed from 100 to 60 columns just before the last reply: the
+// box is drawn for 60, and each of its rows ends with a line end, so that it
+// stays a box when the window is widened again.
+TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
+    Partita p(100, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    for (int i = 1; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        if (i == numero_domande) {
+            ASSERT_TRUE(p.ridimensiona(60, 24));
+        }
+        p.batti("0\n");
+    }
+    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box";
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    const std::string uscita = p.uscita();
+    const std::string box = uscita.substr(uscita.find("\u2554"));
+    for (int larghezza : {60, 100}) {
+        SCOPED_TRACE(larghezza);
+        Vista v(larghezza, 24, true);
+        v.scrivi(box);
+        const Scatola s = trova_scatola(v.storia(), "\u2554", "\u255a");
+        ASSERT_GE(s.righe.size(), 7u);
+        for (const std::string& riga : s.righe) EXPECT_EQ(celle(riga), 60u) << riga;
+        EXPECT_EQ(aiuti::testi_riquadro(s.righe, "\u2551"),
+                  (std::vector<std::string>{riga_punteggio("tutte-saltate.txt"),
+                                            "Se non le hai saltate tutte fai abbastanza pena!"}));
+    }
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+}
+
+// Two texts the same, or the first line where they differ: whole quizzes
+// are too long to show in full.
+testing::AssertionResult stesso_testo(const std::string& visto, const std::string& atteso) {
+    std::istringstream v(visto), a(atteso);
+    std::string riga_vista, riga_attesa;
+    for (int n = 1;; ++n) {
+        const bool c_vista = static_cast<bool>(std::getline(v, riga_vista));
+        const bool c_attesa = static_cast<bool>(std::getline(a, riga_attesa));
+        if (!c_vista && !c_attesa) break;
+        if (c_vista != c_attesa || riga_vista != riga_attesa) {
+            return testing::AssertionFailure() << "line " << n << " is \"" << (c_vista ? riga_vista : "(none)")
+                                               << "\", not \"" << (c_attesa ? riga_attesa : "(none)") << "\"";
+        }
+    }
+    if (visto != atteso) return testing::AssertionFailure() << "the same lines, but not the same bytes";
+    return testing::AssertionSuccess();
+}
+
+// A terminal that reports no size (0x0) when the program starts is laid out
+// as a file is, even once it has a size: given 40x24 at the start prompt,
+// before any question and the box, it still gets the bytes of the
+// 80-column layout, the file's line ends made CR LF by the terminal. The
+// start key and every reply come in one write while echo is off, so no echo
+// comes between them.
+TEST(Ridimensionata, NoSizeAtTheStartIsLaidOutAsAFile) {
+    ASSERT_FALSE(saltate_utf8.empty());
+    const aiuti::Copione saltate = copione("tutte-saltate.txt");
+    ASSERT_EQ(saltate.risposte.size(), static_cast<size_t>(numero_domande));
+    Partita p(0, 0, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(p.ridimensiona(40, 24));
+    std::string tasti = "x";
+    for (const std::string& risposta : saltate.risposte) tasti += risposta + "\n";
+    p.batti(tasti + " ");
+    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+    p.raccogli(silenzio_ms);
+
+    std::string atteso;
+    for (char ch : saltate_utf8) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_TRUE(stesso_testo(p.uscita(), atteso));
+}
+
+}  // namespace
+}  // namespace pty

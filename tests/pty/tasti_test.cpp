@@ -1,0 +1,204 @@
+// Keys on a real terminal: the start key read whole and unseen, keys typed
+// ahead, and key waits that read the terminal whatever standard input is.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/pty/passi.h"
+
+namespace pty {
+namespace {
+
+using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// The start key
+// ===========================================================================
+
+struct Tasto {
+    const char* nome;
+    const char* byte;
+    const char* dopo = nullptr;  // the rest of the key, 100 ms later, as over a slow link
+};
+
+class PrimoTasto : public testing::TestWithParam<Tasto> {};
+
+// The key at the start prompt is read whole, not shown, and not taken as a
+// reply: question 1 is shown once and waits, with the terminal and the
+// signals as they were before the wait; then "1" (shown as typed, since
+// replies are echoed) moves on to question 2.
+TEST_P(PrimoTasto, NotEchoedNotAReply) {
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    size_t da = p.uscita().size();
+    p.batti(GetParam().byte);
+    if (GetParam().dopo) {
+        p.raccogli(100);
+        p.batti(GetParam().dopo);
+    }
+
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
+        << "the key was echoed, or question 1 did not stay waiting";
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "replies are not read as before";
+    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
+
+    da = p.uscita().size();
+    p.batti("1\n");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().substr(da), "1\r\n" + blocco_ascii(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
+                         testing::Values(Tasto{"digit", "2"},
+                                         Tasto{"arrow_up", "\x1b[A"},
+                                         Tasto{"F1_ss3", "\x1bOP"},
+                                         Tasto{"F5_csi", "\x1b[15~"},
+                                         Tasto{"alt_x", "\x1bx"},
+                                         Tasto{"bare_esc", "\x1b"},
+                                         Tasto{"ctrl_up_csi_params", "\x1b[1;5A"},
+                                         Tasto{"linux_console_F1", "\x1b[[A"},
+                                         Tasto{"rxvt_alt_up", "\x1b\x1b[A"},
+                                         Tasto{"meta_F5", "\x1b\x1b[15~"},
+                                         Tasto{"arrow_up_slow", "\x1b", "[A"},
+                                         Tasto{"F1_linux_console_slow", "\x1b[[", "A"},
+                                         Tasto{"ctrl_s", "\x13"},
+                                         Tasto{"ctrl_q", "\x11"},
+                                         Tasto{"ctrl_v", "\x16"},
+                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
+                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"},
+                                         Tasto{"utf8_euro", "\xE2\x82\xAC"},
+                                         Tasto{"utf8_replacement_char", "\xEF\xBF\xBD"},
+                                         Tasto{"utf8_above_bmp", "\xF0\x9F\x98\x80"},
+                                         Tasto{"utf8_last_code_point", "\xF4\x8F\xBF\xBF"},
+                                         Tasto{"utf8_above_bmp_slow", "\xF0\x9F", "\x98\x80"}),
+                         PerNome());
+
+// ===========================================================================
+// Keys typed ahead, and replies from elsewhere
+// ===========================================================================
+
+const std::string tutte_giuste = percorso_risposte("tutte-giuste.txt");
+
+// The start key, all 33 replies and the last key in one write, as a paste:
+// the replies are taken one line at a time, and the key after the last one
+// is left for the last wait.
+TEST(Anticipo, AWholeQuizInOneBurst) {
+    std::string risposte = aiuti::leggi_file(tutte_giuste);
+    ASSERT_FALSE(risposte.empty()) << tutte_giuste;
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x" + risposte + " ");
+    EXPECT_TRUE(finisce_bene(p)) << "the last key did not end the run";
+    EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-giuste.txt")));
+}
+
+// A key typed before the program runs is the first wait's key.
+TEST(Anticipo, AKeyTypedBeforeTheStart) {
+    Avvio a;
+    a.battuto_prima = "x";
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt));
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the early key did not end the first wait";
+    p.batti("1\n");
+    EXPECT_TRUE(p.aspetta(blocco_ascii(2)));
+}
+
+// Replies piped in while the player sits at the terminal: the key waits
+// read the terminal, never standard input, and the last one still waits
+// once standard input has ended.
+TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
+    Avvio a;
+    a.con_risposte = true;
+    a.risposte = aiuti::leggi_file(tutte_giuste);
+    ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait did not wait";
+
+    p.batti("x");
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-giuste.txt")));
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    p.batti("x");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+// Ctrl-Z and fg at the start key wait, the start key, a right reply, then
+// Ctrl-Z and fg at the next reply: Ctrl-D at the start of the line still
+// ends the replies, so the 32 questions left pass as skipped (1 point to
+// start, 3 for the reply, 1 for each skipped), and the last key wait waits.
+TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
+    std::string risposte = aiuti::leggi_file(tutte_giuste);
+    std::string prima_risposta = risposte.substr(0, risposte.find('\n') + 1);
+    ASSERT_EQ(prima_risposta.size(), 2u) << tutte_giuste;
+    Partita p(80, 24, "C");
+    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti(prima_risposta);
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+
+    ASSERT_TRUE(ferma_e_riprendi(p)) << "at a reply";
+    p.batti("\x04");
+    ASSERT_TRUE(p.aspetta("Hai totalizzato 36 punti su 100")) << "Ctrl-D did not end the replies";
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    p.batti("x");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+struct Chiusura {
+    const char* nome;
+    std::vector<int> chiusi;
+};
+
+class Chiuso : public testing::TestWithParam<Chiusura> {};
+
+// Started with standard input or standard error closed (<&-, 2>&-): the key
+// waits still wait on the terminal, which the program opens on a descriptor
+// of its own, so the closed ones stay closed while it waits. The replies then
+// end at once (standard input closed) or with Ctrl-D, every question passes
+// as skipped (the score of tutte-saltate.txt), and the last wait waits.
+TEST_P(Chiuso, KeyWaitsOnTheTerminalAboveTheStandardThree) {
+    Avvio a;
+    a.chiusi = GetParam().chiusi;
+    Partita p(a);
+    auto restano_chiusi = [&](const char* dove) {
+        for (int fd : a.chiusi) {
+            int aperto = descrittore_aperto(p.pid(), fd);
+            if (aperto >= 0) {
+                EXPECT_EQ(aperto, 0) << "descriptor " << fd << " open at " << dove;
+            }
+        }
+    };
+    ASSERT_TRUE(al_primo_tasto(p));
+    restano_chiusi("the first wait");
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait did not wait";
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    bool ingresso_chiuso = std::find(a.chiusi.begin(), a.chiusi.end(), STDIN_FILENO) != a.chiusi.end();
+    if (!ingresso_chiuso) p.batti("\x04");
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    restano_chiusi("the last wait");
+    p.batti("x");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
+                         testing::Values(Chiusura{"stdin", {STDIN_FILENO}}, Chiusura{"stderr", {STDERR_FILENO}},
+                                         Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
+                         PerNome());
+
+}  // namespace
+}  // namespace pty
