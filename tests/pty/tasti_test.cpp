@@ -80,6 +80,35 @@ INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
                                          Tasto{"utf8_above_bmp_slow", "\xF0\x9F", "\x98\x80"}),
                          PerNome());
 
+class TastoERisposta : public testing::TestWithParam<Tasto> {};
+
+// The start key and the reply to question 1 in one write, as a paste or a
+// quick hand gives them: the key ends where its bytes say, and what follows
+// it is the reply, which counts, so question 2 follows at once. Both came
+// while the wait had echo off, so neither is shown.
+TEST_P(TastoERisposta, WhatFollowsTheKeyIsTheFirstReply) {
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    const size_t da = p.uscita().size();
+    p.batti(std::string(GetParam().byte) + "1\n");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1) + blocco_ascii(2));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
+                         testing::Values(Tasto{"digit", "2"},
+                                         Tasto{"arrow_up", "\x1b[A"},
+                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
+                                         // DEL ends the character it follows, and is part of the key.
+                                         Tasto{"utf8_lead_then_del", "\xE2\x7F"},
+                                         // C1 is no lead: a key of one byte.
+                                         Tasto{"c1_byte", "\xC1"},
+                                         // U+07D0, the last character of two bytes.
+                                         Tasto{"utf8_u07d0", "\xDF\x90"}),
+                         PerNome());
+
 // ===========================================================================
 // Keys typed ahead, and replies from elsewhere
 // ===========================================================================
