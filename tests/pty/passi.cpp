@@ -1,6 +1,7 @@
 // The steps that many of the pseudo-terminal tests take.
 #include "tests/pty/passi.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -95,6 +96,11 @@ testing::AssertionResult segnali_come_all_avvio(pid_t pid) {
     unsigned long long presi, bloccati;
     if (!maschera(pid, "SigCgt", presi) || !maschera(pid, "SigBlk", bloccati))
         return testing::AssertionSuccess() << "no /proc";
+    // The signals of a faulting instruction are no key wait's: a sanitizer's
+    // runtime catches them from the start to report the fault.
+    unsigned long long guasti = 0;
+    for (int sig : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV}) guasti |= 1ull << (sig - 1);
+    presi &= ~guasti;
     if (presi != 0) return testing::AssertionFailure() << "signals caught: SigCgt " << esadecimale(presi);
     if (bloccati != 0) return testing::AssertionFailure() << "signals blocked: SigBlk " << esadecimale(bloccati);
     return testing::AssertionSuccess();

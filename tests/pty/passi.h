@@ -76,8 +76,10 @@ bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit);
 
 // The signal settings of process pid are those it started with: no signal
 // caught (exec leaves no handler, and the program has one only while it
-// waits for a key) and none blocked, as the harness starts it. Where there
-// is no /proc to look at, nothing can be said.
+// waits for a key) and none blocked, as the harness starts it. SIGSEGV and
+// the other signals of a faulting instruction do not count: a sanitized
+// build catches them all along. Where there is no /proc to look at, nothing
+// can be said.
 testing::AssertionResult segnali_come_all_avvio(pid_t pid);
 
 // Whether process pid ignores signal sig, as /proc shows it: -1 where there
