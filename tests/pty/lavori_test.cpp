@@ -185,6 +185,27 @@ INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
 // Jobs: the background, stops, and signals meanwhile
 // ===========================================================================
 
+// Started in the background: stopped by SIGTTOU at the first key wait, the
+// terminal untouched, the prompt shown; then brought to the foreground, the
+// wait takes the terminal and waits for its key.
+testing::AssertionResult dallo_sfondo_in_primo_piano(Partita& p) {
+    if (!p.avviata()) return testing::AssertionFailure() << "not started";
+    int st = p.stato();
+    if (st == -1 || !WIFSTOPPED(st)) return testing::AssertionFailure() << "did not stop in the background";
+    if (WSTOPSIG(st) != SIGTTOU) return testing::AssertionFailure() << "stopped by signal " << WSTOPSIG(st);
+    if (!stesse_impostazioni(p.prima(), p.impostazioni()))
+        return testing::AssertionFailure() << "settings changed from the background";
+    if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no prompt";
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "the wait did not take the terminal";
+    p.raccogli(silenzio_ms);
+    if (p.uscita().find(blocco_ascii(1)) != std::string::npos)
+        return testing::AssertionFailure() << "the first wait was skipped";
+    return testing::AssertionSuccess();
+}
+
 // `telequiz &`, then `fg`: in the background it stops before it touches the
 // terminal; in the foreground the first wait waits for a key, and the
 // replies are read with the settings from before, echoed and editable.
@@ -192,19 +213,7 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     Avvio a;
     a.sfondo = true;
     Partita p(a);
-    ASSERT_TRUE(p.avviata());
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
-    EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "settings changed from the background";
-    ASSERT_TRUE(p.aspetta(prompt));
-
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+    ASSERT_TRUE(dallo_sfondo_in_primo_piano(p));
 
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
@@ -213,7 +222,7 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
 
     p.batti("\x03");
-    st = fine_o_arresto(p);
+    const int st = fine_o_arresto(p);
     ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
     EXPECT_EQ(WTERMSIG(st), SIGINT);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
@@ -226,16 +235,7 @@ TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     a.sfondo = true;
     a.ignorati = {SIGCONT};
     Partita p(a);
-    ASSERT_TRUE(p.avviata());
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
-    ASSERT_TRUE(p.aspetta(prompt));
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().find(blocco_ascii(1)), std::string::npos) << "the first wait was skipped";
+    ASSERT_TRUE(dallo_sfondo_in_primo_piano(p));
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     int ignorato = ignora(p.pid(), SIGCONT);
