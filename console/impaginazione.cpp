@@ -35,8 +35,7 @@ bool Impaginazione::rilascia() {
 // character of a line, where that console wraps.
 bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) {
     const bool a_capo = colonne_utili(colonne, a_capo_subito_) >= console_colonne;
-    bool ok = sbocco_.scrivi(riga_.data(), riga_.size());
-    riga_.clear();
+    bool ok = rilascia();
     // The window was narrower a moment ago and a line broke there: what
     // belongs to that break is not written again.
     if (spezzata_) {

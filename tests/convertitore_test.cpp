@@ -23,12 +23,6 @@ struct Console {
             return true;
         };
     }
-
-    std::u16string tutto() const {
-        std::u16string t;
-        for (const std::u16string& s : scritture) t += s;
-        return t;
-    }
 };
 
 // The pieces written one after the other with a flush after each, then the
