@@ -27,6 +27,7 @@
 // note a stop or a resume for the loop to act on.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,7 +36,9 @@
 #include <ctime>
 #include <vector>
 
+#include "console/celle.h"
 #include "console/piattaforma.h"
+#include "console/posix.h"
 #include "console/tasto.h"
 
 namespace console::piattaforma {
@@ -363,7 +366,56 @@ int apri_terminale() {
 
 }  // namespace
 
-void leggi_tastiera(bool utf8) {
+namespace {
+
+// How long the terminal's reports are waited for after the question, at the
+// most: over a slow link they come late, and a terminal that does not know
+// the question never sends them.
+constexpr int rapporti_ms = 250;
+
+long long adesso_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The bytes a wait read ahead and did not take, then the terminal's.
+class ConAvanzi : public Sorgente {
+public:
+    ConAvanzi(Sorgente& sorgente, std::string& prima) : sorgente_(sorgente), prima_(prima) {}
+
+    int byte(int ms) override {
+        if (prima_.empty()) return sorgente_.byte(ms);
+        const unsigned char c = static_cast<unsigned char>(prima_.front());
+        prima_.erase(0, 1);
+        return c;
+    }
+
+private:
+    Sorgente& sorgente_;
+    std::string& prima_;
+};
+
+// Writes the question on the terminal, whole, unless the window is too
+// narrow for it to leave nothing behind.
+bool chiedi_celle(int fd) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col < 5) return false;
+    const char* p = sonda_celle.data();
+    size_t resto = sonda_celle.size();
+    while (resto > 0) {
+        ssize_t k = write(fd, p, resto);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        resto -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool leggi_tastiera(bool utf8, Celle* celle) {
     // No controlling terminal (a script, a scheduler, CI): there is no key to
     // wait for, and waiting would hang the run, so the wait ends at once.
     // The same where the terminal cannot be had in the foreground or its
@@ -372,13 +424,30 @@ void leggi_tastiera(bool utf8) {
     term.salvate = false;
     term.in_modo_tasto = 0;
     term.fd = apri_terminale();
-    if (term.fd < 0) return;
+    if (term.fd < 0) return false;
+    bool imparato = false;
     {
         Attesa attesa;
-        if (attesa.entra()) prendi_tasto(attesa, utf8);
+        if (attesa.entra()) {
+            // The question goes out in key-wait mode, so that the reports
+            // are read here without echo, and the key and the reports are
+            // told apart as they come: the player may be quicker.
+            Avanzi& av = avanzi();
+            const bool chiesto = celle && chiedi_celle(term.fd);
+            const long long scadenza = adesso_ms() + rapporti_ms;
+            if (chiesto) av.rapporti += rapporti_sonda;
+            ConAvanzi sorgente(attesa, av.byte);
+            Setaccio setaccio(sorgente, av.rapporti, adesso_ms);
+            prendi_tasto(setaccio, utf8);
+            if (chiesto) setaccio.completa(scadenza);
+            av.rapporti = setaccio.attesi();
+            av.byte += setaccio.avanzi();
+            imparato = chiesto && celle_dai_rapporti(setaccio.rapporti(), *celle);
+        }
     }
     close(term.fd);
     term.fd = -1;
+    return imparato;
 }
 
 }  // namespace console::piattaforma

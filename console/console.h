@@ -17,7 +17,9 @@ namespace console {
 //
 // The object also holds what is decided once, at the start, for the
 // terminal: the character set, which its keys come in too, and whether
-// standard output is a window whose size is asked as the text is written.
+// standard output is a window whose size is asked as the text is written;
+// and what is learned once, at the first key wait, while the player reads
+// the rules: how many cells the window draws the nine in.
 class Flussi {
 public:
     Flussi();
@@ -27,7 +29,10 @@ public:
 
     // Waits for one keystroke at the keyboard, without echo and without
     // Enter, and throws the key away. Returns at once when there is no
-    // keyboard.
+    // keyboard. The first wait also asks a window that shows the nine in
+    // UTF-8 how many cells it draws them in; until it has said, rows are
+    // laid out to fit either way, and where it never says, for one cell
+    // each.
     void aspetta_tasto();
 
     // The window as it is now.
@@ -37,6 +42,8 @@ private:
     // In this order: the filter is built from the two before it.
     Codifica codifica_;
     bool in_finestra_;
+    bool da_chiedere_;  // the cells are still to be asked
+    Celle celle_;
     Filtro filtro_;
     std::streambuf* cout_originale_;
     std::streambuf* cin_originale_;

@@ -21,6 +21,10 @@ Filtro::Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*col
         sostituto_[indice(c)] = codifica.testo[i];
         tradotto_[indice(c)] = true;
     }
+    // Only a window lays out paragraphs anew; everywhere else their lines
+    // end where they were written.
+    sostituto_[indice(continua)] = "\n";
+    tradotto_[indice(continua)] = true;
 }
 
 Filtro::~Filtro() { sync(); }

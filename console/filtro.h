@@ -15,15 +15,20 @@ namespace console {
 // pass unchanged). Where `colonne` is given (standard output is a terminal)
 // it tells the window's width, read once each time the buffered text is
 // passed on, and lines are laid out for it first, as Impaginazione says:
-// columns are counted on the bytes the quiz writes, so each of the nine
-// counts as one, however many bytes it becomes. Files and pipes (no
-// `colonne`) get the text as it is.
+// cells are counted on the bytes the quiz writes, so each of the nine counts
+// as the cells the window draws it in (one, until imposta_celle says
+// otherwise), however many bytes it becomes. Files and pipes (no `colonne`)
+// get the text as it is, with each `continua` a line end.
 class Filtro : public std::streambuf, private Sbocco {
 public:
     Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito);
     ~Filtro() override;
     Filtro(const Filtro&) = delete;
     Filtro& operator=(const Filtro&) = delete;
+
+    // The cells the window draws the nine in, for the text written from now
+    // on.
+    void imposta_celle(const Celle& celle) { impaginazione_.imposta_celle(celle); }
 
 protected:
     int_type overflow(int_type c) override;

@@ -10,10 +10,24 @@ namespace {
 
 bool fine_riga(char c) { return c == '\n' || c == '\r'; }
 
+unsigned char indice(char c) { return static_cast<unsigned char>(c); }
+
 }  // namespace
 
 Impaginazione::Impaginazione(Sbocco& sbocco, bool a_capo_subito)
-    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {}
+    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {
+    imposta_celle(Celle{});
+}
+
+void Impaginazione::imposta_celle(const Celle& celle) {
+    for (int i = 0; i < 256; ++i) celle_[i] = static_cast<unsigned char>(celle.di(static_cast<char>(i)));
+}
+
+int Impaginazione::celle(const std::string& s) const {
+    int n = 0;
+    for (char c : s) n += celle_[indice(c)];
+    return n;
+}
 
 bool Impaginazione::disponi(std::string_view testo, int colonne) {
     const char* const p = testo.data();
@@ -31,8 +45,8 @@ bool Impaginazione::rilascia() {
 }
 
 // As on the console the text was laid out for: nothing held back, and on a
-// window where a row holds 80 characters and a line end, one after the 80th
-// character of a line, where that console wraps.
+// window where a row holds 80 cells and a line end, one after the 80th cell
+// of a line, where that console wraps.
 bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) {
     const bool a_capo = colonne_utili(colonne, a_capo_subito_) >= console_colonne;
     bool ok = rilascia();
@@ -41,38 +55,42 @@ bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) 
     if (spezzata_) {
         while (p != fine && *p == ' ') ++p;
         if (p == fine) return ok;
-        if (*p == '\n') ++p;
+        if (*p == '\n' || *p == continua) ++p;
         spezzata_ = false;
     }
     if (colonna_ >= console_colonne) colonna_ = 0;
     while (ok && p != fine) {
-        const char* limite = fine - p > console_colonne - colonna_ ? p + (console_colonne - colonna_) : fine;
+        // The characters that stay on this row, up to a line end.
         const char* q = p;
-        while (q != limite && !fine_riga(*q)) ++q;
-        if (q != limite) {
-            ++q;
-            ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
-            colonna_ = 0;
-        } else {
-            ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
-            colonna_ += static_cast<int>(q - p);
-            if (colonna_ == console_colonne) {
-                colonna_ = 0;
-                if (ok && a_capo) ok = sbocco_.scrivi("\n", 1);
-            }
+        while (q != fine && colonna_ < console_colonne && !fine_riga(*q) && *q != continua &&
+               colonna_ + celle_[indice(*q)] <= console_colonne) {
+            colonna_ += celle_[indice(*q++)];
         }
+        ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
         p = q;
+        if (!ok) break;
+        if (colonna_ == console_colonne || (p != fine && !fine_riga(*p) && *p != continua)) {
+            // The row is full, or the next character does not fit on it:
+            // the console wraps.
+            colonna_ = 0;
+            if (a_capo) ok = sbocco_.scrivi("\n", 1);
+        } else if (p != fine) {
+            ok = sbocco_.scrivi(*p == continua ? "\n" : p, 1);
+            ++p;
+            colonna_ = 0;
+        }
     }
     return ok;
 }
 
-// Rows of `misura` characters. The row's text is held in riga_ until the
-// line ends or the row is full: only then is it known where the row breaks.
+// Rows of `misura` cells. The row's text is held in riga_ until the line
+// ends or the row is full: only then is it known where the row breaks.
 bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
     if (misura < 1) misura = 1;
     bool ok = true;
     for (; ok && p != fine; ++p) {
-        const char c = *p;
+        // The lines of a paragraph go on as one.
+        const char c = *p == continua ? ' ' : *p;
         if (fine_riga(c)) {
             // A line broken at a blank just past the edge, then ended: the
             // break was its line end, and a second one would be an empty row.
@@ -86,9 +104,11 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         }
         if (spezzata_ && c == ' ') continue;
         spezzata_ = false;
-        if (colonna_ < misura) {
+        const int larga = celle_[indice(c)];
+        // A character wider than a whole row still goes on one.
+        if (colonna_ + larga <= misura || colonna_ == 0) {
             riga_ += c;
-            ++colonna_;
+            colonna_ += larga;
             continue;
         }
         // The row is full and c does not fit on it.
@@ -111,7 +131,7 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         if (spazio != std::string::npos) {
             size_t inizio = spazio;
             while (inizio > 0 && riga_[inizio - 1] == ' ') --inizio;
-            const bool scritto = static_cast<size_t>(colonna_) > riga_.size();
+            const bool scritto = colonna_ > celle(riga_);
             if (inizio > 0 || scritto) {
                 testo = inizio;
                 resto = spazio + 1;
@@ -120,7 +140,7 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         ok = sbocco_.scrivi(riga_.data(), testo) && sbocco_.scrivi("\n", 1);
         riga_.erase(0, resto);
         riga_ += c;
-        colonna_ = static_cast<int>(riga_.size());
+        colonna_ = celle(riga_);
     }
     return ok;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/finestra.h"
+
 namespace console {
 
 // Where laid-out text goes, a run of bytes at a time. `scrivi` returns false
@@ -21,13 +23,16 @@ protected:
 // Lines written in pieces, each piece laid out for the width the window has
 // when it comes, and passed on to `sbocco`:
 //  - on a window at least as wide as the console, a line end is added after
-//    the 80th character of any line, where that console wraps, if a row
-//    holds 80 characters and its line end (colonne_utili);
+//    the 80th cell of any line, where that console wraps, if a row holds 80
+//    cells and its line end (colonne_utili); a character that would cross
+//    that edge goes to the next row, as it would on the console;
 //  - on a narrower window, a line longer than a row breaks at its last
 //    blank: the blanks there become one line end. A word longer than a row
 //    is cut at its edge. Lines that fit pass unchanged.
-// Each byte counts as one column: the nine characters are still single
-// bytes here.
+// The mark `continua` that ends a line of a paragraph is a line end on the
+// wide window, a blank on the narrow one. Rows are measured in cells: one a
+// byte, but for the nine characters, still single bytes here, which take
+// the cells the window draws them in (one each, until imposta_celle says).
 class Impaginazione {
 public:
     Impaginazione(Sbocco& sbocco, bool a_capo_subito);
@@ -40,13 +45,18 @@ public:
     // on the screen; a row that goes on may still break before it.
     bool rilascia();
 
+    // The cells the window draws the nine in, from the next piece on.
+    void imposta_celle(const Celle& celle);
+
 private:
     bool imita_console(const char* p, const char* fine, int colonne);
     bool adatta(const char* p, const char* fine, int misura);
+    int celle(const std::string& s) const;  // the cells of some bytes
 
     Sbocco& sbocco_;
     bool a_capo_subito_;
-    int colonna_ = 0;        // characters on the current row, written or held
+    unsigned char celle_[256];  // the cells of each byte
+    int colonna_ = 0;        // cells of the current row, written or held
     std::string riga_;       // the end of the row, held until it is known where it breaks
     bool spezzata_ = false;  // the row began at a break: blanks and one line end more are the break's
 };

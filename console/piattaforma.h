@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "console/codifica.h"
+#include "console/finestra.h"
 
 namespace console::piattaforma {
 
@@ -38,9 +39,16 @@ std::streambuf* buffer_uscita();
 // standard input's own serves.
 std::streambuf* buffer_risposte();
 
+// Whether the terminal or console that standard output is can be asked how
+// many cells it draws characters in.
+bool interrogabile();
+
 // Reads one whole keystroke at the keyboard, without echo and without
 // Enter, waiting for it. With `utf8` the keyboard sends characters beyond
-// ASCII in UTF-8.
-void leggi_tastiera(bool utf8);
+// ASCII in UTF-8. Given `celle`, it also learns meanwhile how many cells
+// standard output's terminal draws a box character and an accented letter
+// in, and says whether it did; a terminal that is slow to tell delays what
+// follows the key by 250 ms from the question at the most.
+bool leggi_tastiera(bool utf8, Celle* celle);
 
 }  // namespace console::piattaforma

@@ -1,5 +1,6 @@
 // POSIX terminals: standard output's character set and width, and replies
 // typed at a terminal. The key wait is in attesa_posix.cpp.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -7,13 +8,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <streambuf>
 #include <string>
 
+#include "console/celle.h"
 #include "console/piattaforma.h"
+#include "console/posix.h"
 
 namespace console::piattaforma {
 
@@ -146,6 +151,28 @@ Codifica codifica_uscita() {
 }
 
 // ===========================================================================
+// Asking the terminal
+// ===========================================================================
+
+// The terminal can be asked where its cursor is when standard output is the
+// controlling terminal itself, which is where the key wait reads the answer
+// (not another terminal, nor a file while the keyboard is a terminal), and
+// TERM names a terminal that understands the question: a dumb one, or none
+// named (a scheduler, an editor's shell buffer), would show it as text or
+// never answer.
+bool interrogabile() {
+    const char* nome = std::getenv("TERM");
+    if (!nome || !*nome || std::string(nome) == "dumb") return false;
+    struct stat uscita, tty;
+    if (fstat(STDOUT_FILENO, &uscita) != 0 || !S_ISCHR(uscita.st_mode) || !isatty(STDOUT_FILENO)) return false;
+    int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool stessa = fstat(fd, &tty) == 0 && tty.st_rdev == uscita.st_rdev;
+    close(fd);
+    return stessa;
+}
+
+// ===========================================================================
 // Window size
 // ===========================================================================
 
@@ -187,27 +214,56 @@ public:
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        size_t n = 0;
-        while (n < sizeof riga_) {
-            ssize_t letti = read(fd_, riga_ + n, 1);
-            if (letti == 1) {
-                if (riga_[n++] == '\n') break;
-            } else if (letti < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break;  // end of input (Ctrl-D), or the terminal is gone
-            }
+        Avanzi& av = avanzi();
+        std::string riga;
+        bool fine = false;
+        // A report that came late is no part of what was typed; a line that
+        // held nothing else is no line.
+        while (riga.empty() && !fine) {
+            fine = !leggi_riga(av.byte, riga);
+            togli_rapporti(riga, av.rapporti);
         }
+        const size_t n = riga.copy(riga_, sizeof riga_);
         setg(riga_, riga_, riga_ + n);
         return n ? traits_type::to_int_type(*gptr()) : traits_type::eof();
     }
 
 private:
+    // One line into `riga`: first from what a key wait read ahead, then from
+    // the terminal. False at the end of input (Ctrl-D), or when the terminal
+    // is gone.
+    bool leggi_riga(std::string& prima, std::string& riga) {
+        while (!prima.empty() && riga.size() < sizeof riga_) {
+            const char c = prima.front();
+            prima.erase(0, 1);
+            riga += c;
+            if (c == '\n') return true;
+        }
+        while (riga.size() < sizeof riga_) {
+            char c;
+            ssize_t letti = read(fd_, &c, 1);
+            if (letti == 1) {
+                riga += c;
+                if (c == '\n') return true;
+            } else if (letti < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
     int fd_;
     char riga_[4096];
 };
 
 }  // namespace
+
+Avanzi& avanzi() {
+    static Avanzi a;
+    return a;
+}
 
 std::streambuf* buffer_risposte() {
     static RigheDaTerminale righe(STDIN_FILENO);

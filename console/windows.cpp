@@ -8,6 +8,7 @@
 
 #include <conio.h>
 
+#include "console/celle.h"
 #include "console/convertitore.h"
 #include "console/piattaforma.h"
 
@@ -140,13 +141,74 @@ bool tastiera() {
 
 }  // namespace
 
+// ===========================================================================
+// Cells
+// ===========================================================================
+
+bool interrogabile() { return console_uscita() != nullptr; }
+
+namespace {
+
+// Standard output's console screen buffer, as the measure sees it.
+class SchermoConsole : public Schermo {
+public:
+    explicit SchermoConsole(HANDLE h) : h_(h) {}
+
+    bool cursore(int& x, int& y, int& larghezza) override {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(h_, &info)) return false;
+        x = info.dwCursorPosition.X;
+        y = info.dwCursorPosition.Y;
+        larghezza = info.dwSize.X;
+        return true;
+    }
+
+    bool scrivi(std::u16string_view testo) override {
+        DWORD scritti = 0;
+        return WriteConsoleW(h_, testo.data(), static_cast<DWORD>(testo.size()), &scritti, nullptr) &&
+               scritti == testo.size();
+    }
+
+    bool salva(int x, int y, int n) override {
+        if (n > static_cast<int>(sizeof celle_ / sizeof celle_[0])) return false;
+        dove_ = {static_cast<SHORT>(x), static_cast<SHORT>(y)};
+        area_ = {dove_.X, dove_.Y, static_cast<SHORT>(x + n - 1), dove_.Y};
+        n_ = n;
+        SMALL_RECT letta = area_;
+        return ReadConsoleOutputW(h_, celle_, {static_cast<SHORT>(n), 1}, {0, 0}, &letta) != 0;
+    }
+
+    bool ripristina() override {
+        SMALL_RECT scritta = area_;
+        const bool celle = WriteConsoleOutputW(h_, celle_, {static_cast<SHORT>(n_), 1}, {0, 0}, &scritta) != 0;
+        return SetConsoleCursorPosition(h_, dove_) != 0 && celle;
+    }
+
+private:
+    HANDLE h_;
+    CHAR_INFO celle_[8];
+    COORD dove_{};
+    SMALL_RECT area_{};
+    int n_ = 0;
+};
+
+}  // namespace
+
 // The console's keys come as code-page bytes, not UTF-8, so `utf8` is not
-// needed here.
-void leggi_tastiera(bool /*utf8*/) {
+// needed here. The cells are read off the console's own screen before the
+// key is waited for: nothing waits on them.
+bool leggi_tastiera(bool /*utf8*/, Celle* celle) {
+    bool imparato = false;
+    if (celle) {
+        if (HANDLE h = console_uscita()) {
+            SchermoConsole schermo(h);
+            imparato = misura_schermo(schermo, *celle);
+        }
+    }
     // No console (a program started detached or as a service, or under Wine
     // with no terminal): no key to wait for, so the wait ends at once
     // instead of hanging the run.
-    if (!tastiera()) return;
+    if (!tastiera()) return imparato;
     // _getch gives EOF when the console cannot be read after all: nothing
     // more to wait for then.
     int c = _getch();
@@ -156,6 +218,7 @@ void leggi_tastiera(bool /*utf8*/) {
     // (Ó in code page 850, α in 437), whose key has no second code: then
     // nothing is held, and reading on would eat the player's next key.
     if ((c == 0 || c == 0xE0) && _kbhit()) _getch();
+    return imparato;
 }
 
 }  // namespace console::piattaforma

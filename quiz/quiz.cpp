@@ -15,16 +15,19 @@ bool accettata(int risposta) { return risposta >= 0 && risposta <= 3; }
 
 }  // namespace
 
+// The rules are two paragraphs of two lines each: where a line goes on in
+// the next, `continua` ends it, so that a narrow window can fill the
+// paragraph's rows anew.
 void scrivi_introduzione(std::ostream& out) {
     out << "Vuoi metterti alla prova?" << std::endl
         << "Vediamo quanto ne sai di telefilm..." << std::endl
         << std::endl
         << "Rispondi alle domande numerate digitando il numero della risposta (1,2,3). Se"
-        << std::endl
+        << console::continua
         << "non vuoi rispondere premi lo 0. Dopo ogni risposta per confermare batti INVIO."
         << std::endl
         << "Ogni risposta giusta vale 3 punti, quelle non date 1 punto ciascuna, ogni"
-        << std::endl
+        << console::continua
         << "risposta che sbaglierai conter" << a << " 0 punti." << std::endl
         << std::endl
         << "ALLORA SEI PRONTO PER COMINCIARE? (batti un tasto per iniziare)" << std::endl

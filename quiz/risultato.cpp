@@ -49,22 +49,35 @@ const char* verdetto(int punti) {
     return testo;
 }
 
-// The words of `testo` on lines of at most `misura` characters, broken at
+// The cells of `testo` on a window that draws the nine as `celle` says.
+int celle_di(const std::string& testo, const console::Celle& celle) {
+    int n = 0;
+    for (char c : testo) n += celle.di(c);
+    return n;
+}
+
+// The words of `testo` on lines of at most `misura` cells, broken at
 // blanks; a word longer than a line is cut.
-std::vector<std::string> spezza(const std::string& testo, int misura) {
-    const size_t m = static_cast<size_t>(std::max(misura, 1));
+std::vector<std::string> spezza(const std::string& testo, int misura, const console::Celle& celle) {
+    const int m = std::max(misura, 1);
     std::vector<std::string> righe;
     std::string riga;
     std::istringstream parole(testo);
     for (std::string parola; parole >> parola;) {
-        for (; parola.size() > m; parola.erase(0, m)) {
+        while (celle_di(parola, celle) > m) {
             if (!riga.empty()) righe.push_back(riga);
             riga.clear();
-            righe.push_back(parola.substr(0, m));
+            // As much of the word as fits, one character at least.
+            size_t k = 0;
+            for (int usate = 0; k < parola.size() && (k == 0 || usate + celle.di(parola[k]) <= m); ++k) {
+                usate += celle.di(parola[k]);
+            }
+            righe.push_back(parola.substr(0, k));
+            parola.erase(0, k);
         }
         if (riga.empty()) {
             riga = parola;
-        } else if (riga.size() + 1 + parola.size() <= m) {
+        } else if (celle_di(riga, celle) + 1 + celle_di(parola, celle) <= m) {
             riga += " " + parola;
         } else {
             righe.push_back(riga);
@@ -76,17 +89,18 @@ std::vector<std::string> spezza(const std::string& testo, int misura) {
 }
 
 // One box at a given width: each row is a border character, `interno`
-// characters and a border character, then `fine_riga`.
+// cells and a border character, then `fine_riga`.
 struct Riquadro {
     std::ostream& out;
     int interno;
     const char* fine_riga;
+    const console::Celle& celle;
     int righe = 0;  // rows written
 
     // The top or bottom border.
     void bordo(char sinistra, char destra) {
         out << sinistra;
-        for (conta = 0; conta < interno; conta++) out << b;
+        for (conta = 0; conta < interno / celle.riquadro; conta++) out << b;
         out << destra << fine_riga;
         ++righe;
     }
@@ -94,7 +108,7 @@ struct Riquadro {
     // A row holding `testo`, padded with blanks to the border.
     void riga(const std::string& testo) {
         out << b5 << testo;
-        for (int i = static_cast<int>(testo.size()); i < interno; i++) out << ' ';
+        for (int i = celle_di(testo, celle); i < interno; i++) out << ' ';
         out << b5 << fine_riga;
         ++righe;
     }
@@ -102,7 +116,7 @@ struct Riquadro {
     // `testo` over as many rows as it needs, each with one blank of margin
     // on either side.
     void paragrafo(const std::string& testo) {
-        for (const std::string& pezzo : spezza(testo, interno - 2)) riga(" " + pezzo);
+        for (const std::string& pezzo : spezza(testo, interno - 2, celle)) riga(" " + pezzo);
     }
 };
 
@@ -116,9 +130,12 @@ void scrivi_risultato(std::ostream& out, const console::Finestra& finestra) {
     // narrower box ends each row with a line end of its own: the output
     // filter then sees whole rows that fit, never a line to break at its
     // blanks.
+    // Box characters two cells wide fill a border only of an even width.
+    const console::Celle& celle = finestra.celle;
     const bool stretta = console::stretta(finestra.colonne);
-    const int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console::console_colonne;
-    Riquadro riquadro{out, larghezza - 2, stretta ? "\n" : ""};
+    int larghezza = stretta ? std::max(larghezza_minima, finestra.utili) : console::console_colonne;
+    larghezza -= larghezza % celle.riquadro;
+    Riquadro riquadro{out, larghezza - 2 * celle.riquadro, stretta ? "\n" : "", celle};
 
     riquadro.bordo(b1, b2);
     riquadro.riga("");

@@ -116,10 +116,20 @@ Esito esegui(const std::string& ingresso, const char* lc_all = "C") {
 }
 
 // The expected output of a run that shows the given question blocks in that
-// order and scores `punti`, in code-page-850 bytes.
+// order and scores `punti`, in code-page-850 bytes. A file gets a line end
+// where the introduction's paragraphs go on.
 std::string uscita_prevista(const std::vector<int>& blocchi, int punti) {
     std::ostringstream out;
-    scrivi_introduzione(out);
+    std::string introduzione;
+    {
+        std::ostringstream intro;
+        scrivi_introduzione(intro);
+        introduzione = intro.str();
+    }
+    for (char& c : introduzione) {
+        if (c == console::continua) c = '\n';
+    }
+    out << introduzione;
     for (int i : blocchi) scrivi_domanda(out, i);
     pti = punti;
     scrivi_risultato(out);

@@ -104,17 +104,17 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
         console::Finestra finestra;
         int larghezza;  // of the box
     } finestre[] = {
-        {"file", {0, 0, 0}, 80},
-        {"120 columns", {120, 120, 40}, 80},
-        {"80 columns", {80, 80, 24}, 80},
-        {"windows console, 80 columns", {80, 79, 25}, 80},
-        {"79 columns", {79, 79, 24}, 79},
-        {"60 columns", {60, 60, 24}, 60},
-        {"windows console, 60 columns", {60, 59, 25}, 59},
-        {"40 columns", {40, 40, 24}, 40},
-        {"35 columns", {35, 35, 24}, 35},
-        {"20 columns", {20, 20, 24}, 20},
-        {"12 columns: no narrower than 20", {12, 12, 24}, 20},
+        {"file", {0, 0, 0, {}}, 80},
+        {"120 columns", {120, 120, 40, {}}, 80},
+        {"80 columns", {80, 80, 24, {}}, 80},
+        {"windows console, 80 columns", {80, 79, 25, {}}, 80},
+        {"79 columns", {79, 79, 24, {}}, 79},
+        {"60 columns", {60, 60, 24, {}}, 60},
+        {"windows console, 60 columns", {60, 59, 25, {}}, 59},
+        {"40 columns", {40, 40, 24, {}}, 40},
+        {"35 columns", {35, 35, 24, {}}, 35},
+        {"20 columns", {20, 20, 24, {}}, 20},
+        {"12 columns: no narrower than 20", {12, 12, 24, {}}, 20},
     };
     const struct {
         int punti;
@@ -156,7 +156,7 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
     EXPECT_EQ(schermo(64), [] {
         std::ostringstream out;
         pti = 64;
-        scrivi_risultato(out, {120, 120, 50});
+        scrivi_risultato(out, {120, 120, 50, {}});
         return out.str();
     }());
 }
@@ -173,19 +173,19 @@ TEST(Risultato, LineEndsAfterTheBoxFitTheWindow) {
         size_t righe_box;
         int a_capo;  // worked out by hand: min(24, rows) - box rows - 1
     } casi[] = {
-        {"file", {0, 0, 0}, 80, 64, 7, 16},
-        {"80x24", {80, 80, 24}, 80, 64, 7, 16},
-        {"80x25 console", {80, 79, 25}, 80, 64, 7, 16},
-        {"120x50", {120, 120, 50}, 80, 64, 7, 16},
-        {"rows unknown", {60, 60, 0}, 60, 64, 7, 16},
-        {"80x20", {80, 80, 20}, 80, 64, 7, 12},
-        {"80x9", {80, 80, 9}, 80, 64, 7, 1},
-        {"80x8: the box and the cursor's row", {80, 80, 8}, 80, 64, 7, 0},
-        {"80x5: the box does not fit", {80, 80, 5}, 80, 64, 7, 0},
-        {"40x24, two verdict rows", {40, 40, 24}, 40, 100, 8, 15},
-        {"40x20", {40, 40, 20}, 40, 100, 8, 11},
-        {"20x24, twelve rows", {20, 20, 24}, 20, 100, 12, 11},
-        {"20x50", {20, 20, 50}, 20, 100, 12, 11},
+        {"file", {0, 0, 0, {}}, 80, 64, 7, 16},
+        {"80x24", {80, 80, 24, {}}, 80, 64, 7, 16},
+        {"80x25 console", {80, 79, 25, {}}, 80, 64, 7, 16},
+        {"120x50", {120, 120, 50, {}}, 80, 64, 7, 16},
+        {"rows unknown", {60, 60, 0, {}}, 60, 64, 7, 16},
+        {"80x20", {80, 80, 20, {}}, 80, 64, 7, 12},
+        {"80x9", {80, 80, 9, {}}, 80, 64, 7, 1},
+        {"80x8: the box and the cursor's row", {80, 80, 8, {}}, 80, 64, 7, 0},
+        {"80x5: the box does not fit", {80, 80, 5, {}}, 80, 64, 7, 0},
+        {"40x24, two verdict rows", {40, 40, 24, {}}, 40, 100, 8, 15},
+        {"40x20", {40, 40, 20, {}}, 40, 100, 8, 11},
+        {"20x24, twelve rows", {20, 20, 24, {}}, 20, 100, 12, 11},
+        {"20x50", {20, 20, 50, {}}, 20, 100, 12, 11},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
