@@ -35,6 +35,9 @@ namespace {
 
 constexpr char esc = '\x1b';
 
+// What Setaccio::leggi gives, when asked, for a report taken.
+constexpr int rapporto_preso = -3;
+
 // No terminal has rows or columns of more digits than this; past them the
 // bytes are no report, rather than one that swallows what is typed next.
 constexpr std::size_t cifre_max = 5;
@@ -102,7 +105,9 @@ void togli_rapporti(std::string& riga, int& attesi) {
 Setaccio::Setaccio(Sorgente& sorgente, int attesi, long long (*adesso)())
     : sorgente_(sorgente), attesi_(attesi), adesso_(adesso) {}
 
-int Setaccio::byte(int ms) {
+int Setaccio::byte(int ms) { return leggi(ms, false); }
+
+int Setaccio::leggi(int ms, bool dopo_rapporto) {
     if (passati_ < coda_.size()) return coda_[passati_++];
     coda_.clear();
     passati_ = 0;
@@ -121,6 +126,7 @@ int Setaccio::byte(int ms) {
             if (es.esito == Esame::si) {
                 rapporti_.push_back(es.r);
                 --attesi_;
+                if (dopo_rapporto) return rapporto_preso;
                 break;  // and wait on for the byte asked for
             }
             if (es.esito == Esame::no) {
@@ -148,7 +154,7 @@ void Setaccio::completa(long long scadenza) {
         if (attesi_ == 0) return;
         const long long resta = scadenza - adesso_();
         if (resta <= 0) return;
-        const int c = byte(static_cast<int>(resta));
+        const int c = leggi(static_cast<int>(resta), true);
         if (c == sorgente_chiusa) return;
         if (c >= 0) avanzi_ += static_cast<char>(c);
     }

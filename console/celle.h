@@ -83,6 +83,10 @@ public:
     std::string avanzi() const;
 
 private:
+    // The next byte, as byte() gives it; with `dopo_rapporto`, it returns
+    // at each report it takes as well.
+    int leggi(int ms, bool dopo_rapporto);
+
     Sorgente& sorgente_;
     int attesi_;
     long long (*adesso_)();

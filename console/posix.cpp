@@ -1,14 +1,11 @@
 // POSIX terminals: standard output's character set and width, and replies
 // typed at a terminal. The key wait is in attesa_posix.cpp.
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <clocale>
@@ -163,13 +160,9 @@ Codifica codifica_uscita() {
 bool interrogabile() {
     const char* nome = std::getenv("TERM");
     if (!nome || !*nome || std::string(nome) == "dumb") return false;
-    struct stat uscita, tty;
-    if (fstat(STDOUT_FILENO, &uscita) != 0 || !S_ISCHR(uscita.st_mode) || !isatty(STDOUT_FILENO)) return false;
-    int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool stessa = fstat(fd, &tty) == 0 && tty.st_rdev == uscita.st_rdev;
-    close(fd);
-    return stessa;
+    // The terminal whose session is ours is the controlling one.
+    const pid_t sessione = tcgetsid(STDOUT_FILENO);
+    return sessione != -1 && sessione == getsid(0);
 }
 
 // ===========================================================================

@@ -37,6 +37,9 @@ testing::AssertionResult al_primo_tasto(Partita& p) {
     if (!p.avviata()) return testing::AssertionFailure() << "the program did not start";
     if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no start prompt";
     if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no key wait at the start prompt";
+    if (p.chiede_celle() && !p.aspetta(domanda_celle)) {
+        return testing::AssertionFailure() << "no question to the terminal at the start prompt";
+    }
     return testing::AssertionSuccess();
 }
 
@@ -45,6 +48,18 @@ testing::AssertionResult finisce_bene(Partita& p) {
     if (st == -1) return testing::AssertionFailure() << "the program did not end";
     if (!WIFEXITED(st)) return testing::AssertionFailure() << "status " << st;
     if (WEXITSTATUS(st) != 0) return testing::AssertionFailure() << "exit status " << WEXITSTATUS(st);
+    const int richieste = p.chiede_celle() ? 2 : 0;
+    if (p.richieste() != richieste) {
+        return testing::AssertionFailure() << p.richieste() << " cursor position requests, not " << richieste;
+    }
+    if (!p.vista().estranei().empty()) {
+        std::string primo;
+        for (char c : p.vista().estranei().front()) primo += "\\x" + esadecimale(static_cast<unsigned char>(c));
+        return testing::AssertionFailure() << p.vista().estranei().size()
+                                           << " controls other than line ends and the cursor position "
+                                              "request, the first "
+                                           << primo;
+    }
     return stesse_impostazioni(p.prima(), p.impostazioni());
 }
 

@@ -48,11 +48,14 @@ std::string blocco_ascii(int i);
 // Waits for the end of question i's block: its title, then its last option.
 bool aspetta_blocco(Partita& p, int i);
 
-// Started, shown the start prompt, and waiting for the key.
+// Started, shown the start prompt, and waiting for the key, having asked
+// the terminal how it draws characters where it is meant to.
 testing::AssertionResult al_primo_tasto(Partita& p);
 
 // Ends with status 0 (the next state change that is not a resume), with
-// the terminal's settings as they were before the run.
+// the terminal's settings as they were before the run, having written no
+// control but line ends and, where it is meant to ask the terminal how it
+// draws characters, the two cursor position requests of that question.
 testing::AssertionResult finisce_bene(Partita& p);
 
 // In key-wait mode, and still there a while later: the wait waits.

@@ -149,13 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
 // Windows of every size
 // ===========================================================================
 
-// The characters of a UTF-8 text, each a cell of the screen.
-size_t celle(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // What the player reads in some rows: their words in order, and an empty
 // line for each empty row, whatever the width the text was laid out for. A
 // word broken over two rows shows as two.
@@ -204,23 +197,37 @@ struct Misura {
     int colonne;
     int righe;
     int colonne_box;  // the result box's width
+    // The terminal: the ambiguous characters two cells wide, how it answers
+    // the program's question, and its TERM.
+    bool larghe = false;
+    Avvio::Risponde risponde = Avvio::Risponde::mai;
+    const char* term = "xterm";
 };
 
 class Finestra : public testing::TestWithParam<Misura> {};
 
 // A whole quiz with the replies of a script, typed one at a time, on a
 // window of every size: what the player reads is the introduction and the
-// questions of a file, word by word with its empty lines and no other, each
-// row ending where the text or the filter ends it, never cut by the
-// terminal's wrap; the box as wide as the window (80 where it is wider),
-// every row with both borders, its texts whole; all of it on the screen at
-// the last key wait, before that key.
+// questions of a file, word by word with its empty lines and no other (the
+// question to the terminal leaves nothing), each row ending where the text
+// or the filter ends it, never cut by the terminal's wrap, in cells; the box
+// as wide as the window (80 where it is wider, and even where its
+// characters take two cells), every row with both borders, its top and
+// bottom borders filled, its texts whole; all of it on the screen at the
+// last key wait, before that key.
 TEST_P(Finestra, EveryScreenFitsTheWindow) {
     const Misura& m = GetParam();
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     ASSERT_FALSE(saltate_utf8.empty());
-    Partita p(m.colonne, m.righe, "C.UTF-8");
+    Avvio a;
+    a.colonne = m.colonne;
+    a.righe = m.righe;
+    a.locale = "C.UTF-8";
+    a.larghe_ambigue = m.larghe;
+    a.risponde = m.risponde;
+    a.term = m.term;
+    Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
     for (int i = 1; i <= numero_domande; ++i) {
@@ -233,8 +240,7 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
     ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box before the last key";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
 
-    Vista v(m.colonne, m.righe, true);
-    v.scrivi(p.uscita());
+    const Vista& v = p.vista();
     const std::vector<std::string> storia = v.storia();
     const Scatola box = trova_scatola(storia, "\u2554", "\u255a");
     ASSERT_NE(box.cima, std::string::npos) << "no top border";
@@ -250,13 +256,16 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
     ASSERT_GE(box.righe.size(), 7u);
     for (size_t k = 0; k < box.righe.size(); ++k) {
         const std::string& riga = box.righe[k];
-        EXPECT_EQ(celle(riga), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << riga;
+        EXPECT_EQ(celle(riga, m.larghe), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << riga;
         if (k > 0 && k + 1 < box.righe.size()) {
             EXPECT_EQ(riga.compare(0, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
             EXPECT_EQ(riga.compare(riga.size() - 3, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
         }
     }
-    EXPECT_EQ(box.righe.back(), "\u255a" + ripeti("\u2550", m.colonne_box - 2) + "\u255d");
+    const int lato = m.larghe ? 2 : 1;
+    const std::string linea = ripeti("\u2550", (m.colonne_box - 2 * lato) / lato);
+    EXPECT_EQ(box.righe.front(), "\u2554" + linea + "\u2557");
+    EXPECT_EQ(box.righe.back(), "\u255a" + linea + "\u255d");
     EXPECT_EQ(aiuti::testi_riquadro(box.righe, "\u2551"),
               (std::vector<std::string>{riga_punteggio("punti-60.txt"),
                                         "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
@@ -269,15 +278,31 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
 
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+    EXPECT_EQ(p.richieste(), std::string(m.term) == "dumb" ? 0 : 2) << "cursor position requests";
 }
 
 // 80x8: the box's seven rows and the cursor's row, so no line end follows
 // the box's last row, and only the flush before the key wait shows it.
+// "wide": a terminal that draws the ambiguous characters two cells wide,
+// and says so at once; "narrow" says one; the others never answer, or are
+// not asked.
+constexpr bool larghe = true;
+constexpr Avvio::Risponde subito = Avvio::Risponde::subito;
 INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
                          testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
                                          Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
                                          Misura{"80x8", 80, 8, 80}, Misura{"30x16", 30, 16, 30},
-                                         Misura{"20x24", 20, 24, 20}, Misura{"120x40", 120, 40, 80}),
+                                         Misura{"20x24", 20, 24, 20}, Misura{"120x40", 120, 40, 80},
+                                         Misura{"120x40_wide", 120, 40, 80, larghe, subito},
+                                         Misura{"80x24_wide", 80, 24, 80, larghe, subito},
+                                         Misura{"79x24_wide", 79, 24, 78, larghe, subito},
+                                         Misura{"70x24_wide", 70, 24, 70, larghe, subito},
+                                         Misura{"60x24_wide", 60, 24, 60, larghe, subito},
+                                         Misura{"40x24_wide", 40, 24, 40, larghe, subito},
+                                         Misura{"20x24_wide", 20, 24, 20, larghe, subito},
+                                         Misura{"80x24_narrow", 80, 24, 80, !larghe, subito},
+                                         Misura{"40x24_narrow", 40, 24, 40, !larghe, subito},
+                                         Misura{"40x24_dumb", 40, 24, 40, !larghe, subito, "dumb"}),
                          PerNome());
 
 // The window narrowed from 100 to 60 columns just before the last reply: the

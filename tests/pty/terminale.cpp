@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <sstream>
@@ -71,7 +72,8 @@ constexpr char via_libera = '!';
 // with (a background job of a script has SIGINT and SIGQUIT ignored), and
 // then those of `ignorati` are ignored.
 [[noreturn]] void esegui(const Avvio& a, int ingresso) {
-    std::vector<std::string> amb = {"LC_ALL=" + a.locale, "TERM=xterm"};
+    std::vector<std::string> amb = {"LC_ALL=" + a.locale};
+    if (a.term) amb.push_back(std::string("TERM=") + a.term);
     amb.insert(amb.end(), a.ambiente.begin(), a.ambiente.end());
     std::vector<char*> argv, envp;
     for (const std::string& s : a.argv) argv.push_back(const_cast<char*>(s.c_str()));
@@ -87,6 +89,11 @@ constexpr char via_libera = '!';
     sigprocmask(SIG_SETMASK, &nessuno_bloccato, nullptr);
     for (int s : a.ignorati) signal(s, SIG_IGN);
     if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
+    if (!a.file_uscita.empty()) {
+        int fd = open(a.file_uscita.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+        close(fd);
+    }
     for (int fd : a.chiusi) close(fd);
     rlimit niente{0, 0};
     setrlimit(RLIMIT_CORE, &niente);  // no core files from the dumping signals
@@ -162,7 +169,11 @@ Partita::Partita(int colonne, int righe, const char* locale)
           return a;
       }()) {}
 
-Partita::Partita(const Avvio& a) : diretto_(a.capo_sessione) {
+Partita::Partita(const Avvio& a)
+    : avvio_(a),
+      vista_(std::max(a.colonne, 1), std::max(a.righe, 1), a.schermo_utf8, a.larghe_ambigue),
+      risponde_(a.risponde),
+      diretto_(a.capo_sessione) {
     int via[2], stati[2], ingresso[2] = {-1, -1};
     if (pipe2(via, O_CLOEXEC) != 0 || pipe2(stati, O_CLOEXEC) != 0) return;
     if (a.con_risposte) {
@@ -229,7 +240,29 @@ termios Partita::impostazioni() const {
 
 bool Partita::imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t) == 0; }
 
+bool Partita::chiede_celle() const {
+    const Avvio& a = avvio_;
+    if (!a.term || std::string(a.term) == "dumb" || !a.file_uscita.empty() || a.colonne < 5) return false;
+    std::string locale;
+    for (char c : a.locale) {
+        if (c != '-' && c != '_') locale += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (locale.find(".utf8") != std::string::npos) return true;
+    // The C locale: UTF-8 where the terminal says it shows it, but not in a
+    // window of GNU screen.
+    const bool screen = std::any_of(a.ambiente.begin(), a.ambiente.end(),
+                                    [](const std::string& v) { return v.rfind("STY=", 0) == 0; });
+    return (locale == "c" || locale == "posix") && a.iutf8 && !screen;
+}
+
+void Partita::rispondi() {
+    if (dovute_.empty()) return;
+    batti(dovute_);
+    dovute_.clear();
+}
+
 bool Partita::ridimensiona(int colonne, int righe) {
+    vista_.ridimensiona(std::max(colonne, 1), std::max(righe, 1));
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(colonne);
     ws.ws_row = static_cast<unsigned short>(righe);
@@ -303,8 +336,17 @@ bool Partita::raccogli(int ms, const std::function<bool()>& fatto) {
         if (p[0].revents) {
             char buf[4096];
             ssize_t k = read(master_, buf, sizeof buf);
-            if (k > 0) uscita_.append(buf, static_cast<size_t>(k));
-            else if (k == 0 || errno != EINTR) aperto_ = false;  // EIO: slave closed
+            if (k > 0) {
+                uscita_.append(buf, static_cast<size_t>(k));
+                vista_.scrivi(std::string(buf, static_cast<size_t>(k)));
+                for (const std::string& r : vista_.prendi_risposte()) {
+                    ++richieste_;
+                    if (risponde_ == Avvio::Risponde::subito) batti(r);
+                    else if (risponde_ == Avvio::Risponde::a_comando) dovute_ += r;
+                }
+            } else if (k == 0 || errno != EINTR) {
+                aperto_ = false;  // EIO: slave closed
+            }
         }
         if (p[1].revents) {
             int v;

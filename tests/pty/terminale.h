@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pty/vista.h"
+
 namespace pty {
 
 constexpr int attesa_ms = 3000;   // the most any expected output may take
@@ -49,6 +51,8 @@ struct Avvio {
     std::string locale = "C";
     std::vector<std::string> argv = {TELEQUIZ};
     std::vector<std::string> ambiente;  // more variables, "NAME=value"
+    const char* term = "xterm";         // TERM, or none set where nullptr
+    std::string file_uscita;            // standard output to this file, not the terminal
     bool sfondo = false;                // started as a background job, as with `&`
     // Started as the session leader, with no shell: `xterm -e telequiz`.
     // Its process group is orphaned, so no stop signal stops it, and the
@@ -62,6 +66,17 @@ struct Avvio {
     // The terminal says it shows UTF-8 (its IUTF8 input flag), as tmux,
     // UTF-8 terminal emulators and ssh do; a new pseudo-terminal does not.
     bool iutf8 = true;
+    // The screen the output is shown on (Partita::vista): UTF-8 or single
+    // bytes, and the ambiguous characters one cell wide or two, as
+    // `xterm -cjk_width` draws them.
+    bool schermo_utf8 = true;
+    bool larghe_ambigue = false;
+    // How the terminal answers the program's cursor position requests.
+    enum class Risponde {
+        mai,        // never, as a bare pseudo-terminal
+        subito,     // at once, as xterm
+        a_comando,  // when the test says (Partita::rispondi), as over a slow link
+    } risponde = Risponde::mai;
 };
 
 // What the harness asks of the shell once the program runs.
@@ -98,6 +113,22 @@ public:
     // The terminal's foreground process group.
     pid_t primo_piano() const;
 
+    // The screen, with all the output so far.
+    const Vista& vista() const { return vista_; }
+
+    // How many cursor position requests the program wrote so far.
+    int richieste() const { return richieste_; }
+
+    // Whether the program is meant to ask this terminal how it draws
+    // characters, at its first key wait: its output in UTF-8, to the
+    // terminal itself, which TERM names and is not dumb, and at least five
+    // columns wide.
+    bool chiede_celle() const;
+
+    // Sends the answers held back so far (Risponde::a_comando), as the
+    // terminal's own input.
+    void rispondi();
+
     void batti(const std::string& tasti);
 
     // One of the shell's commands above; the terminal taken back is waited
@@ -126,6 +157,12 @@ private:
     // says whether it held.
     bool raccogli(int ms, const std::function<bool()>& fatto);
     void prendi_stato(int st);
+
+    Avvio avvio_;
+    Vista vista_;
+    Avvio::Risponde risponde_;
+    int richieste_ = 0;
+    std::string dovute_;  // answers held back
 
     pid_t shell_ = -1;
     pid_t job_ = -1;

@@ -3,13 +3,52 @@
 
 namespace pty {
 
-Vista::Vista(int colonne, int righe, bool utf8) : colonne_(colonne), righe_(righe), utf8_(utf8) {
+namespace {
+
+// The second cell of a two-cell character.
+const std::string meta = std::string(1, '\0');
+
+bool continuazione(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The code point of the UTF-8 sequence s[i..i+n).
+char32_t codice(const std::string& s, size_t i, size_t n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+}  // namespace
+
+bool ambigua(char32_t c) { return c == 0xE0 || c == 0xE8 || c == 0xF9 || (c >= 0x2550 && c <= 0x2573); }
+
+Vista::Vista(int colonne, int righe, bool utf8, bool larghe_ambigue)
+    : colonne_(colonne), righe_(righe), utf8_(utf8), larghe_(larghe_ambigue) {
     for (int i = 0; i < righe; ++i) nuova_riga();
 }
 
 void Vista::scrivi(const std::string& byte) {
     for (size_t i = 0; i < byte.size();) {
         unsigned char c = static_cast<unsigned char>(byte[i]);
+        if (!sospeso_.empty()) {
+            // Inside ESC [ ...: up to its final byte.
+            sospeso_ += static_cast<char>(c);
+            ++i;
+            const bool finale = sospeso_.size() > 2 && c >= 0x40 && c <= 0x7E;
+            if (sospeso_.size() == 2 && c != '[') {
+                estranei_.push_back(sospeso_);
+                sospeso_.clear();
+            } else if (finale) {
+                if (sospeso_ == richiesta_posizione) {
+                    const size_t cima = celle_.size() - static_cast<size_t>(righe_);
+                    risposte_.push_back("\x1b[" + std::to_string(y_ - cima + 1) + ";" + std::to_string(x_ + 1) + "R");
+                } else {
+                    estranei_.push_back(sospeso_);
+                }
+                sospeso_.clear();
+            }
+            continue;
+        }
         if (c == '\r' || c == '\n') {
             if (c == '\r') x_ = 0;
             else scendi();
@@ -17,23 +56,50 @@ void Vista::scrivi(const std::string& byte) {
             ++i;
             continue;
         }
+        if (c == 0x1B) {
+            sospeso_ = "\x1b";
+            ++i;
+            continue;
+        }
         if (c < 0x20 || c == 0x7F) {
+            estranei_.push_back(std::string(1, static_cast<char>(c)));
             ++i;
             continue;
         }
         size_t n = 1;
-        if (utf8_ && c >= 0xC0) n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        while (n > 1 && i + n > byte.size()) --n;
-        if (a_capo_) {
-            continuata_[y_] = true;
-            x_ = 0;
-            scendi();
-            a_capo_ = false;
+        if (utf8_ && c >= 0xC0) {
+            const size_t attesi = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            while (n < attesi && i + n < byte.size() && continuazione(static_cast<unsigned char>(byte[i + n]))) ++n;
         }
-        celle_[y_][static_cast<size_t>(x_)] = byte.substr(i, n);
+        const bool larga = larghe_ && utf8_ && ambigua(codice(byte, i, n));
+        metti(byte.substr(i, n), larga ? 2 : 1);
         i += n;
-        if (x_ == colonne_ - 1) a_capo_ = true;
-        else ++x_;
+    }
+}
+
+void Vista::metti(const std::string& carattere, int larghezza) {
+    if (a_capo_ || x_ + larghezza > colonne_) {
+        continuata_[y_] = true;
+        x_ = 0;
+        scendi();
+        a_capo_ = false;
+    }
+    std::vector<std::string>& riga = celle_[y_];
+    const auto sovrascrivi = [&](size_t k) {
+        if (riga[k] == meta && k > 0) riga[k - 1].clear();
+        if (k + 1 < riga.size() && riga[k + 1] == meta) riga[k + 1].clear();
+    };
+    const size_t x = static_cast<size_t>(x_);
+    sovrascrivi(x);
+    riga[x] = carattere;
+    if (larghezza == 2 && x + 1 < riga.size()) {
+        sovrascrivi(x + 1);
+        riga[x + 1] = meta;
+    }
+    x_ += larghezza;
+    if (x_ >= colonne_) {
+        x_ = colonne_ - 1;
+        a_capo_ = true;
     }
 }
 
@@ -49,7 +115,9 @@ std::vector<std::string> Vista::storia() const {
     std::vector<std::string> t;
     for (const auto& celle : celle_) {
         std::string riga;
-        for (const auto& cella : celle) riga += cella.empty() ? " " : cella;
+        for (const auto& cella : celle) {
+            if (cella != meta) riga += cella.empty() ? " " : cella;
+        }
         t.push_back(riga.substr(0, riga.find_last_not_of(' ') + 1));
     }
     return t;
@@ -66,6 +134,12 @@ size_t Vista::continuate() const {
     return n;
 }
 
+std::vector<std::string> Vista::prendi_risposte() {
+    std::vector<std::string> r;
+    r.swap(risposte_);
+    return r;
+}
+
 void Vista::nuova_riga() {
     celle_.emplace_back(static_cast<size_t>(colonne_));
     continuata_.push_back(false);
@@ -75,10 +149,21 @@ void Vista::scendi() {
     if (++y_ == celle_.size()) nuova_riga();
 }
 
-std::vector<std::string> schermo(const std::string& byte, int colonne, int righe, bool utf8) {
-    Vista v(colonne, righe, utf8);
+std::vector<std::string> schermo(const std::string& byte, int colonne, int righe, bool utf8, bool larghe_ambigue) {
+    Vista v(colonne, righe, utf8, larghe_ambigue);
     v.scrivi(byte);
     return v.schermo();
+}
+
+size_t celle(const std::string& riga, bool larghe_ambigue) {
+    size_t n = 0;
+    for (size_t i = 0; i < riga.size();) {
+        size_t k = 1;
+        while (i + k < riga.size() && continuazione(static_cast<unsigned char>(riga[i + k]))) ++k;
+        n += larghe_ambigue && ambigua(codice(riga, i, k)) ? 2 : 1;
+        i += k;
+    }
+    return n;
 }
 
 }  // namespace pty

@@ -8,15 +8,34 @@
 
 namespace pty {
 
+// The one control sequence the program may write besides line ends: the
+// cursor position request of its question to the terminal.
+inline const std::string richiesta_posizione = "\x1b[6n";
+
+// The question to the terminal, whole, as the program writes it after the
+// start prompt: from the start of the row, ║ and a request, à and a request,
+// then four blanks over them and the cursor back at the start of the row.
+inline const std::string domanda_celle = "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r";
+
+// Whether the code point is one of the characters of ambiguous East Asian
+// width that the program writes: à, è, ù and the box's double lines and
+// corners (U+2550-U+2573).
+bool ambigua(char32_t c);
+
 // A terminal's screen as xterm shows what is written to it: each character
-// takes one cell (a UTF-8 sequence when `utf8`, otherwise each byte); a
+// takes one cell (a UTF-8 sequence when `utf8`, otherwise each byte), or two
+// for the ambiguous ones where `larghe_ambigue` (xterm -cjk_width); a
 // character written in the last column leaves the cursor there with a wrap
-// pending, and the next character wraps first, while CR and LF drop the
-// pending wrap; past the last row the screen scrolls. The program writes no
-// other controls. Every row ever shown is kept, the rows scrolled off too.
+// pending, and the next character wraps first, as does a two-cell one that
+// does not fit; CR and LF drop the pending wrap; past the last row the
+// screen scrolls. A character written over half of a two-cell one blanks
+// its other half. Of the controls it knows only CR, LF and the cursor
+// position request, each of which it notes with where the cursor was;
+// anything else is noted as foreign, and shown nowhere. Every row ever
+// shown is kept, the rows scrolled off too.
 class Vista {
 public:
-    Vista(int colonne, int righe, bool utf8);
+    Vista(int colonne, int righe, bool utf8, bool larghe_ambigue = false);
 
     void scrivi(const std::string& byte);
 
@@ -33,21 +52,38 @@ public:
     // Rows that the terminal's own wrap continued on the next row.
     size_t continuate() const;
 
+    // The answers owed to the cursor position requests written so far, as
+    // xterm sends them (ESC [ row ; column R, from 1, the row on the
+    // screen), oldest first; prendi_risposte hands them over once.
+    std::vector<std::string> prendi_risposte();
+
+    // Each control written that is none of those above, as its bytes.
+    const std::vector<std::string>& estranei() const { return estranei_; }
+
 private:
     void nuova_riga();
     void scendi();
+    void metti(const std::string& carattere, int larghezza);
 
     int colonne_, righe_;
-    bool utf8_;
+    bool utf8_, larghe_;
     std::vector<std::vector<std::string>> celle_;
     std::vector<bool> continuata_;
     size_t y_ = 0;
     int x_ = 0;
     bool a_capo_ = false;
+    std::vector<std::string> risposte_;
+    std::vector<std::string> estranei_;
+    std::string sospeso_;  // the start of a control sequence, until it ends
 };
 
 // The screen of a terminal of `colonne` x `righe` after `byte` were written
 // to it, row by row, each row as wide as the terminal.
-std::vector<std::string> schermo(const std::string& byte, int colonne, int righe, bool utf8);
+std::vector<std::string> schermo(const std::string& byte, int colonne, int righe, bool utf8,
+                                 bool larghe_ambigue = false);
+
+// The cells a row of the screen takes, ambiguous characters as
+// `larghe_ambigue` says.
+size_t celle(const std::string& riga, bool larghe_ambigue = false);
 
 }  // namespace pty

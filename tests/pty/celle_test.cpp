@@ -1,0 +1,169 @@
+// The question to the terminal, on a real terminal: how many cells it draws
+// a box character and an accented letter in, asked at the first key wait
+// with the cursor position request. Answers that come at once, late or
+// never, a key quicker than the answers, and output that is no terminal.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quiz/domande.h"
+#include "tests/aiuti.h"
+#include "tests/pty/passi.h"
+#include "tests/pty/vista.h"
+
+namespace pty {
+namespace {
+
+using orologio = std::chrono::steady_clock;
+
+long long ms_da(orologio::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
+}
+
+// The box's bottom border as a 60-column window shows it, its lines one
+// cell each or two.
+std::string bordo_giu(int lato) { return "\u255a" + aiuti::ripeti("\u2550", (60 - 2 * lato) / lato) + "\u255d"; }
+
+Avvio a_60(Avvio::Risponde risponde, bool larghe) {
+    Avvio a;
+    a.colonne = 60;
+    a.locale = "C.UTF-8";
+    a.larghe_ambigue = larghe;
+    a.risponde = risponde;
+    return a;
+}
+
+// The replies of a script typed one at a time, each once its question is
+// shown, `prima` (if any) called before the reply to question `quando`.
+testing::AssertionResult rispondi_tutte(Partita& p, const aiuti::Copione& c, int quando = 0,
+                                        const std::function<void()>& prima = {}) {
+    for (int i = 1; i <= numero_domande; ++i) {
+        if (!aspetta_blocco(p, i)) return testing::AssertionFailure() << "no question " << i;
+        if (i == quando && prima) prima();
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    return testing::AssertionSuccess();
+}
+
+// The question as the terminal receives it, right after the start prompt:
+// ║, a request, à, a request, and blanks over them.
+TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
+    Partita p(a_60(Avvio::Risponde::subito, true));
+    ASSERT_TRUE(al_primo_tasto(p));
+    EXPECT_NE(p.uscita().find(prompt + "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r"), std::string::npos);
+    p.raccogli(50);
+    EXPECT_EQ(p.richieste(), 2);
+    // Nothing of it on the screen: the row after the prompt is empty.
+    const std::vector<std::string> righe = p.vista().schermo();
+    auto riga = std::find_if(righe.begin(), righe.end(),
+                             [](const std::string& r) { return r.find("iniziare)") != std::string::npos; });
+    ASSERT_NE(riga, righe.end());
+    for (++riga; riga != righe.end(); ++riga) EXPECT_EQ(*riga, "");
+    p.batti("x0\n");
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+}
+
+// Late answers: each comes once the start key has gone and 250 ms have
+// passed since the question, so the widths are not learned (the box as one
+// cell a character sees it, on a terminal that draws them one cell wide) and
+// the answers are taken out wherever they come: at the first reply, amid
+// the replies, or at the last key wait. Every reply counts as typed, and the
+// last wait still waits for a key.
+TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
+    struct {
+        const char* nome;
+        int quando;  // before the reply to this question; 0: at the last key wait
+    } casi[] = {{"at the first reply", 1}, {"amid the replies", 10}, {"at the last key wait", 0}};
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Partita p(a_60(Avvio::Risponde::a_comando, false));
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.batti("x");
+        const auto tardi = [&] {
+            p.raccogli(300);
+            p.rispondi();
+            p.raccogli(50);
+        };
+        ASSERT_TRUE(rispondi_tutte(p, c, caso.quando, tardi));
+        ASSERT_TRUE(p.aspetta(bordo_giu(1))) << "no box, or not for one-cell characters";
+        if (caso.quando == 0) tardi();
+        EXPECT_TRUE(resta_in_attesa(p)) << "an answer ended the last key wait";
+        EXPECT_NE(p.uscita().find(riga_punteggio("punti-79.txt")), std::string::npos)
+            << "a reply was not the one typed";
+        p.batti(" ");
+        EXPECT_TRUE(finisce_bene(p));
+    }
+}
+
+// The start key, and the first reply with it, typed before the answers
+// come: the key and the reply are the player's, and answers that follow
+// within 250 ms of the question still count.
+TEST(Celle, AKeyBeforeTheAnswers) {
+    Partita p(a_60(Avvio::Risponde::a_comando, true));
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x" + std::to_string(domanda(1).giusta) + "\n");
+    p.raccogli(20);
+    p.rispondi();
+    ASSERT_TRUE(aspetta_blocco(p, 2)) << "the first reply was lost";
+    for (int i = 2; i <= numero_domande; ++i) p.batti("0\n");
+    // 1, 3 for the right reply, 1 for each of the 32 skipped: 36.
+    ASSERT_TRUE(p.aspetta(bordo_giu(2))) << "no box for two-cell characters";
+    EXPECT_NE(p.uscita().find("Hai totalizzato 36 punti su 100"), std::string::npos);
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+// A terminal that never answers delays the first question by 250 ms at the
+// most, and only when the start key comes sooner than that after the
+// question; one that answers at once, not at all.
+TEST(Celle, TheWaitForTheAnswers) {
+    struct {
+        const char* nome;
+        Avvio::Risponde risponde;
+        int dopo_ms;     // the key, after the start prompt
+        long long max_ms;  // from the key to question 1
+    } casi[] = {
+        {"never, the key at once", Avvio::Risponde::mai, 0, 250 + 100},
+        {"never, the key after 300 ms", Avvio::Risponde::mai, 300, 100},
+        {"at once, the key at once", Avvio::Risponde::subito, 0, 100},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Partita p(a_60(c.risponde, false));
+        ASSERT_TRUE(al_primo_tasto(p));
+        if (c.dopo_ms) p.raccogli(c.dopo_ms);
+        const auto t = orologio::now();
+        p.batti("x");
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        EXPECT_LE(ms_da(t), c.max_ms);
+    }
+}
+
+// Standard output to a file while the keyboard is the terminal, as
+// `telequiz > risultato.txt` typed at a shell prompt: nothing is asked, and
+// the file holds the bytes of any file.
+TEST(Celle, OutputToAFileAsksNothing) {
+    const std::string file = testing::TempDir() + "telequiz-celle.txt";
+    Avvio a = a_60(Avvio::Risponde::subito, true);
+    a.file_uscita = file;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti);
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(silenzio_ms);
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_EQ(p.richieste(), 0);
+    EXPECT_EQ(aiuti::leggi_file(file), aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8"));
+    std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace pty
