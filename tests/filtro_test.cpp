@@ -10,6 +10,7 @@
 
 #include "console/caratteri.h"
 #include "console/filtro.h"
+#include "quiz/quiz.h"
 #include "tests/aiuti.h"
 
 namespace {
@@ -23,11 +24,12 @@ constexpr bool windows = true;  // a full last column moves the cursor down at o
 // The text written in the given pieces, with a flush after each, through a
 // filter for a terminal `larghezza` columns wide (0: not a terminal).
 std::string filtra(const std::vector<std::string>& pezzi, const console::Codifica& codifica,
-                   int larghezza, bool a_capo_subito) {
+                   int larghezza, bool a_capo_subito, const console::Celle& celle = {}) {
     larghezza_attuale = larghezza;
     std::stringbuf dest;
     {
         console::Filtro filtro(&dest, codifica, larghezza ? colonne : nullptr, a_capo_subito);
+        filtro.imposta_celle(celle);
         std::ostream out(&filtro);
         for (const std::string& p : pezzi) out << p << std::flush;
     }
@@ -215,6 +217,60 @@ TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
         EXPECT_EQ(sostanza(pezzi), sostanza(testo));
         std::istringstream righe(pezzi);
         for (std::string r; std::getline(righe, r);) EXPECT_LE(r.size(), 20u) << r;
+    }
+}
+
+// The introduction's rules are two paragraphs: at 80 columns and more, and
+// in a file, their four lines as they were written; on a narrower window
+// each paragraph filled to the window's rows, in cells. The rows are broken
+// by hand.
+TEST(Filtro, TheRulesAsParagraphs) {
+    const std::string titoli = "Vuoi metterti alla prova?\nVediamo quanto ne sai di telefilm...\n\n";
+    const std::string prompt = "\nALLORA SEI PRONTO PER COMINCIARE? (batti un tasto per iniziare)\n\n";
+    const std::string prompt60 = "\nALLORA SEI PRONTO PER COMINCIARE? (batti un tasto per\niniziare)\n\n";
+    const std::string prompt40 = "\nALLORA SEI PRONTO PER COMINCIARE? (batti\nun tasto per iniziare)\n\n";
+    const std::string a80 =
+        "Rispondi alle domande numerate digitando il numero della risposta (1,2,3). Se\n"
+        "non vuoi rispondere premi lo 0. Dopo ogni risposta per confermare batti INVIO.\n"
+        "Ogni risposta giusta vale 3 punti, quelle non date 1 punto ciascuna, ogni\n"
+        "risposta che sbaglierai conter" + std::string(1, a) + " 0 punti.\n";
+    const std::string a60 =
+        "Rispondi alle domande numerate digitando il numero della\n"
+        "risposta (1,2,3). Se non vuoi rispondere premi lo 0. Dopo\n"
+        "ogni risposta per confermare batti INVIO.\n"
+        "Ogni risposta giusta vale 3 punti, quelle non date 1 punto\n"
+        "ciascuna, ogni risposta che sbaglierai conter" + std::string(1, a) + " 0 punti.\n";
+    const std::string a40 =
+        "Rispondi alle domande numerate digitando\n"
+        "il numero della risposta (1,2,3). Se non\n"
+        "vuoi rispondere premi lo 0. Dopo ogni\n"
+        "risposta per confermare batti INVIO.\n"
+        "Ogni risposta giusta vale 3 punti,\n"
+        "quelle non date 1 punto ciascuna, ogni\n";
+    const std::string fine40 = "risposta che sbaglierai conter" + std::string(1, a) + " 0 punti.\n";
+    const std::string fine40_larga = "risposta che sbaglierai conter" + std::string(1, a) + " 0\npunti.\n";
+    struct {
+        const char* nome;
+        int larghezza;
+        bool a_capo_subito;
+        console::Celle celle;
+        std::string regole, prompt;
+    } casi[] = {
+        {"a file", 0, posix, {}, a80, prompt},
+        {"80 columns", 80, posix, {}, a80, prompt},
+        {"120 columns, letters two cells wide", 120, posix, {2, 2}, a80, prompt},
+        {"windows 80 columns", 80, windows, {}, a80, prompt},
+        {"60 columns", 60, posix, {}, a60, prompt60},
+        {"windows 61 columns", 61, windows, {}, a60, prompt60},
+        {"40 columns", 40, posix, {}, a40 + fine40, prompt40},
+        {"40 columns, letters two cells wide", 40, posix, {1, 2}, a40 + fine40_larga, prompt40},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::ostringstream intro;
+        scrivi_introduzione(intro);
+        EXPECT_EQ(filtra({intro.str()}, console::codifica_cp850(), c.larghezza, c.a_capo_subito, c.celle),
+                  titoli + c.regole + c.prompt);
     }
 }
 

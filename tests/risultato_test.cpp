@@ -161,6 +161,65 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
     }());
 }
 
+// On a window that draws the box two cells a character, and the letters
+// too: the box as wide in cells as on any window, its borders filled with
+// half as many lines, its rows padded in cells, its texts broken in cells;
+// an odd width leaves its last column empty, as two-cell lines cannot fill
+// it. The rows are counted by hand.
+TEST(Risultato, BoxInCells) {
+    const std::string n = "Non c'\x8A male,";
+    const std::string verdetto = n + " anche se potresti impegnarti di pi\x97!";
+    const std::string punti = "Hai totalizzato 64 punti su 100";
+    // A row: the side, a blank of margin, `testo`, `vuote` blanks, the side.
+    const auto riga = [](const std::string& testo, int vuote) {
+        return "\xBA " + testo + std::string(static_cast<size_t>(vuote), ' ') + "\xBA";
+    };
+    const auto bordi = [](int linee) {
+        return std::make_pair("\xC9" + std::string(static_cast<size_t>(linee), '\xCD') + "\xBB",
+                              "\xC8" + std::string(static_cast<size_t>(linee), '\xCD') + "\xBC");
+    };
+    struct {
+        const char* nome;
+        console::Finestra finestra;
+        int linee;    // of each border
+        int interno;  // cells inside the sides
+        std::vector<std::string> testi;  // the rows of the score, a blank row, the verdict's
+        std::vector<int> vuote;          // the blanks after each
+        const char* fine_riga;
+    } casi[] = {
+        {"80 columns", {80, 80, 24, {2, 2}}, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
+        {"120 columns", {120, 120, 40, {2, 2}}, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
+        {"79 columns", {79, 79, 24, {2, 2}}, 37, 74, {punti, "", verdetto}, {42, 0, 21}, "\n"},
+        {"60 columns", {60, 60, 24, {2, 2}}, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
+        {"windows console, 61 columns", {61, 60, 25, {2, 2}}, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
+        {"40 columns", {40, 40, 24, {2, 2}}, 18, 36,
+         {punti, "", n + " anche se potresti", "impegnarti di pi\x97!"}, {4, 0, 3, 16}, "\n"},
+        {"20 columns", {20, 20, 24, {2, 2}}, 8, 16,
+         {"Hai", "totalizzato 64", "punti su 100", "", n, "anche se", "potresti", "impegnarti di",
+          "pi\x97!"},
+         {12, 1, 3, 0, 1, 7, 7, 2, 10}, "\n"},
+        {"the letters alone two cells wide", {80, 80, 24, {1, 2}}, 78, 78, {punti, "", verdetto}, {46, 0, 25}, ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        pti = 64;
+        std::ostringstream out;
+        scrivi_risultato(out, c.finestra);
+        const auto [su, giu] = bordi(c.linee);
+        const std::string fra = "\xBA" + std::string(static_cast<size_t>(c.interno), ' ') + "\xBA";
+        std::vector<std::string> righe = {su, fra};
+        for (size_t k = 0; k < c.testi.size(); ++k) {
+            righe.push_back(c.testi[k].empty() ? fra : riga(c.testi[k], c.vuote[k]));
+        }
+        righe.push_back(fra);
+        righe.push_back(giu);
+        std::string box;
+        for (const std::string& r : righe) box += r + c.fine_riga;
+        const int dopo = 24 - static_cast<int>(righe.size()) - 1;
+        EXPECT_EQ(out.str(), std::string(15, '\n') + box + std::string(static_cast<size_t>(std::min(dopo, 16)), '\n'));
+    }
+}
+
 // The line ends after the box: 16 where the window has rows enough for them,
 // the box and the cursor's row; fewer on a shorter window, so that the box's
 // top stays on the screen; none where the box alone fills it.

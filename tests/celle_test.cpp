@@ -1,0 +1,325 @@
+// Learning how many cells a window draws the nine in: the terminal's
+// position reports read out of its input, told apart from keys, taken out
+// of replies, with a clock of the test's own; and a console's cursor read
+// before and after writing, on a fake console.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/celle.h"
+#include "console/tasto.h"
+
+namespace {
+
+using console::Celle;
+using console::Rapporto;
+
+TEST(Celle, WhatIsAReport) {
+    struct {
+        const char* byte;
+        console::Esame::Esito esito;
+        int riga, colonna;
+        size_t lunghezza;
+    } casi[] = {
+        {"\x1b[12;3R", console::Esame::si, 12, 3, 7},
+        {"\x1b[1;1Rxyz", console::Esame::si, 1, 1, 6},
+        {"\x1b[99999;99999R", console::Esame::si, 99999, 99999, 14},
+        {"\x1b", console::Esame::forse, 0, 0, 0},
+        {"\x1b[", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12;", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12;3", console::Esame::forse, 0, 0, 0},
+        {"\x1b[A", console::Esame::no, 0, 0, 0},              // an arrow
+        {"\x1b[1;5A", console::Esame::no, 0, 0, 0},           // Ctrl+Up
+        {"\x1b[15~", console::Esame::no, 0, 0, 0},            // F5
+        {"\x1b[;3R", console::Esame::no, 0, 0, 0},            // no row
+        {"\x1b[12;R", console::Esame::no, 0, 0, 0},           // no column
+        {"\x1b[123456;1R", console::Esame::no, 0, 0, 0},      // more digits than any terminal
+        {"\x1bO", console::Esame::no, 0, 0, 0},
+        {"x", console::Esame::no, 0, 0, 0},
+        {"", console::Esame::no, 0, 0, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.byte);
+        const console::Esame es = console::esamina(c.byte);
+        EXPECT_EQ(es.esito, c.esito);
+        if (c.esito != console::Esame::si) continue;
+        EXPECT_EQ(es.r.riga, c.riga);
+        EXPECT_EQ(es.r.colonna, c.colonna);
+        EXPECT_EQ(es.lunghezza, c.lunghezza);
+    }
+}
+
+// The question starts at column 1: ║ moves the cursor to column 2 or 3, à
+// one or two further, on the same row.
+TEST(Celle, LearnedFromTheTwoReports) {
+    struct {
+        const char* nome;
+        std::vector<Rapporto> rapporti;
+        bool imparate;
+        Celle celle;
+    } casi[] = {
+        {"both one cell", {{5, 2}, {5, 3}}, true, {1, 1}},
+        {"both two cells", {{5, 3}, {5, 5}}, true, {2, 2}},
+        {"the box two, the letter one", {{5, 3}, {5, 4}}, true, {2, 1}},
+        {"the box one, the letter two", {{5, 2}, {5, 4}}, true, {1, 2}},
+        {"one report", {{5, 2}}, false, {}},
+        {"none", {}, false, {}},
+        {"three reports", {{5, 2}, {5, 3}, {5, 4}}, false, {}},
+        {"not moved", {{5, 1}, {5, 2}}, false, {}},
+        {"three cells", {{5, 4}, {5, 5}}, false, {}},
+        {"the letter on the next row", {{5, 3}, {6, 2}}, false, {}},
+        {"backwards", {{5, 3}, {5, 2}}, false, {}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Celle celle{7, 7};
+        EXPECT_EQ(console::celle_dai_rapporti(c.rapporti, celle), c.imparate);
+        const Celle attese = c.imparate ? c.celle : Celle{7, 7};
+        EXPECT_EQ(celle.riquadro, attese.riquadro);
+        EXPECT_EQ(celle.lettere, attese.lettere);
+    }
+}
+
+TEST(Celle, LateReportsTakenOutOfAReply) {
+    struct {
+        const char* nome;
+        std::string riga;
+        int attesi;
+        std::string resta;
+        int ancora;  // reports still awaited
+    } casi[] = {
+        {"before the reply", "\x1b[12;3R\x1b[12;5R" "2\n", 2, "2\n", 0},
+        {"amid the reply", "1\x1b[12;3R" "2\n", 2, "12\n", 1},
+        {"only one awaited", "\x1b[12;3R\x1b[12;5R" "2\n", 1, "\x1b[12;5R" "2\n", 0},
+        {"none awaited", "\x1b[12;3R" "2\n", 0, "\x1b[12;3R" "2\n", 0},
+        {"an arrow is left", "\x1b[A\x1b[12;3R" "3\n", 2, "\x1b[A" "3\n", 1},
+        {"a report cut short is left", "\x1b[12;3" "3\n", 1, "\x1b[12;3" "3\n", 1},
+        {"nothing else", "\x1b[12;3R\n", 2, "\n", 1},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::string riga = c.riga;
+        int attesi = c.attesi;
+        console::togli_rapporti(riga, attesi);
+        EXPECT_EQ(riga, c.resta);
+        EXPECT_EQ(attesi, c.ancora);
+    }
+}
+
+// ===========================================================================
+// The terminal's bytes through the sieve
+// ===========================================================================
+
+struct Arrivo {
+    unsigned char byte;
+    int dopo_ms;  // after the byte before it arrived (the first: after the question)
+};
+
+std::vector<Arrivo> subito(const std::string& s, int primo = 0) {
+    std::vector<Arrivo> v;
+    for (char c : s) v.push_back({static_cast<unsigned char>(c), v.empty() ? primo : 0});
+    return v;
+}
+
+std::vector<Arrivo> poi(std::vector<Arrivo> a, const std::vector<Arrivo>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A terminal's input with arrival times, on a clock of its own that starts
+// at the question and moves only as bytes are waited for.
+long long ora = 0;
+long long adesso() { return ora; }
+
+class Terminale : public console::Sorgente {
+public:
+    explicit Terminale(const std::vector<Arrivo>& arrivi) {
+        ora = 0;
+        long long t = 0;
+        for (const Arrivo& a : arrivi) {
+            t += a.dopo_ms;
+            byte_.push_back(a.byte);
+            quando_.push_back(t);
+        }
+    }
+
+    int byte(int ms) override {
+        if (letti_ == byte_.size() || (ms >= 0 && quando_[letti_] > ora + ms)) {
+            if (ms < 0) return console::sorgente_chiusa;
+            ora += ms;
+            return console::nessun_byte;
+        }
+        if (quando_[letti_] > ora) ora = quando_[letti_];
+        return byte_[letti_++];
+    }
+
+    std::string resto() const { return std::string(byte_.begin() + static_cast<long>(letti_), byte_.end()); }
+
+private:
+    std::vector<unsigned char> byte_;
+    std::vector<long long> quando_;
+    size_t letti_ = 0;
+};
+
+const std::string rapporti = "\x1b[12;3R\x1b[12;5R";
+
+// The first key wait: the key taken through the sieve, then the reports
+// still awaited waited for up to 250 ms after the question. The key is
+// whatever the player typed, never a report; reports that came in time are
+// taken; what was typed after the key is kept for whoever reads next, and
+// what comes after 250 ms stays unread.
+TEST(Setaccio, TheKeyAndTheReports) {
+    struct {
+        const char* nome;
+        std::vector<Arrivo> arrivi;
+        size_t presi;           // reports taken
+        std::string avanzi;     // read and kept for the next reader
+        std::string non_letti;  // left on the terminal
+        long long fine_ms;      // when the wait ends
+    } casi[] = {
+        {"reports, then the key", poi(subito(rapporti, 1), subito("x", 500)), 2, "", "", 501},
+        {"the key, then the reports", poi(subito("x"), subito(rapporti, 20)), 2, "", "", 20},
+        {"the key and a reply, then the reports", poi(subito("x1\n"), subito(rapporti, 20)), 2, "1\n", "", 20},
+        {"the key, then reports too late", poi(subito("x"), subito(rapporti, 300)), 0, "", rapporti, 250},
+        {"one in time, one too late",
+         poi(subito("x"), poi(subito("\x1b[12;3R", 100), subito("\x1b[12;5R", 200))), 1, "", "\x1b[12;5R", 250},
+        {"never", subito("x" "2\n"), 0, "2\n", "", 250},
+        {"the key after 250 ms, no reports", subito("x", 400), 0, "", "", 400},
+        {"an arrow as the key, among the reports",
+         poi(subito("\x1b[12;3R"), poi(subito("\x1b[A"), subito("\x1b[12;5R"))), 2, "", "", 0},
+        {"Alt+x as the key", poi(subito("\x1bx"), subito(rapporti, 10)), 2, "", "", 10},
+        {"a lone Esc as the key", poi(subito("\x1b"), subito(rapporti, 230)), 2, "", "", 230},
+        {"a lone Esc, then a reply", poi(subito("\x1b"), subito("1\n", 210)), 0, "1\n", "", 250},
+        {"a report cut short is a key", poi(subito("\x1b[12;3"), subito("1\n", 210)), 0, "1\n", "", 250},
+        {"a report inside a key", poi(subito("\xC3"), poi(subito(rapporti), subito("\xA8" "0\n"))), 2, "", "0\n",
+         0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Terminale t(c.arrivi);
+        console::Setaccio s(t, 2, adesso);
+        console::prendi_tasto(s, true);
+        s.completa(250);
+        EXPECT_EQ(s.rapporti().size(), c.presi);
+        EXPECT_EQ(s.attesi(), 2 - static_cast<int>(c.presi));
+        EXPECT_EQ(s.avanzi(), c.avanzi);
+        EXPECT_EQ(t.resto(), c.non_letti);
+        EXPECT_EQ(ora, c.fine_ms);
+    }
+}
+
+// The reports are read as they came: row and column of each, in order.
+TEST(Setaccio, ReportsReadAsTheyCame) {
+    Terminale t(poi(subito("x"), subito("\x1b[7;3R\x1b[7;5R", 5)));
+    console::Setaccio s(t, 2, adesso);
+    console::prendi_tasto(s, true);
+    s.completa(250);
+    ASSERT_EQ(s.rapporti().size(), 2u);
+    EXPECT_EQ(s.rapporti()[0].riga, 7);
+    EXPECT_EQ(s.rapporti()[0].colonna, 3);
+    EXPECT_EQ(s.rapporti()[1].colonna, 5);
+    Celle celle;
+    ASSERT_TRUE(console::celle_dai_rapporti(s.rapporti(), celle));
+    EXPECT_EQ(celle.riquadro, 2);
+    EXPECT_EQ(celle.lettere, 2);
+}
+
+// A later key wait, with reports still awaited from the first one: they are
+// taken out wherever they come, and the key is the one that follows.
+TEST(Setaccio, LateReportsAreNoKey) {
+    Terminale t(poi(subito(rapporti), subito(" 1", 1000)));
+    console::Setaccio s(t, 2, adesso);
+    console::prendi_tasto(s, true);
+    EXPECT_EQ(t.resto(), "1");
+    EXPECT_EQ(s.attesi(), 0);
+    // With none awaited, ESC [ and what follows are a key.
+    Terminale senza(subito("\x1b[12;3R" "1"));
+    console::Setaccio nessuno(senza, 0, adesso);
+    console::prendi_tasto(nessuno, true);
+    EXPECT_EQ(senza.resto(), "1");
+}
+
+// ===========================================================================
+// A console, read
+// ===========================================================================
+
+// A console's screen buffer of one row, whose characters take the cells it
+// is told: its cells, its cursor, and what the measure left of them.
+class Console : public console::Schermo {
+public:
+    Console(int larghezza, int x, int celle_ambigue) : riga_(static_cast<size_t>(larghezza), u'.'), x_(x),
+                                                       ambigue_(celle_ambigue) {}
+
+    bool cursore(int& x, int& y, int& larghezza) override {
+        x = x_;
+        y = y_;
+        larghezza = static_cast<int>(riga_.size());
+        return true;
+    }
+
+    bool scrivi(std::u16string_view testo) override {
+        for (char16_t c : testo) {
+            const int n = c == u'\u2551' || c == u'\u00e0' ? ambigue_ : 1;
+            if (x_ + n > static_cast<int>(riga_.size())) {
+                ++y_;  // the next row, which this console does not keep
+                x_ = 0;
+            }
+            for (int k = 0; k < n && y_ == 0; ++k) riga_[static_cast<size_t>(x_ + k)] = c;
+            x_ += n;
+        }
+        return true;
+    }
+
+    bool salva(int x, int y, int n) override {
+        salvate_ = riga_.substr(static_cast<size_t>(x), static_cast<size_t>(n));
+        sx_ = x;
+        sy_ = y;
+        return true;
+    }
+
+    bool ripristina() override {
+        riga_.replace(static_cast<size_t>(sx_), salvate_.size(), salvate_);
+        x_ = sx_;
+        y_ = sy_;
+        return true;
+    }
+
+    std::u16string riga_;
+    int x_, y_ = 0;
+
+private:
+    int ambigue_;
+    std::u16string salvate_;
+    int sx_ = 0, sy_ = 0;
+};
+
+TEST(Schermo, CellsReadOffTheConsole) {
+    struct {
+        const char* nome;
+        int larghezza, x, ambigue;
+        bool imparate;
+        int celle;
+    } casi[] = {
+        {"one cell each", 80, 0, 1, true, 1},
+        {"two cells each", 80, 0, 2, true, 2},
+        {"two cells, further along the row", 80, 10, 2, true, 2},
+        {"room for four cells", 20, 16, 2, true, 2},
+        {"no room for four cells", 20, 17, 1, false, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Console con(c.larghezza, c.x, c.ambigue);
+        const std::u16string prima = con.riga_;
+        Celle celle{7, 7};
+        EXPECT_EQ(console::misura_schermo(con, celle), c.imparate);
+        EXPECT_EQ(celle.riquadro, c.imparate ? c.celle : 7);
+        EXPECT_EQ(celle.lettere, c.imparate ? c.celle : 7);
+        EXPECT_EQ(con.riga_, prima) << "the cells were not put back";
+        EXPECT_EQ(con.x_, c.x) << "the cursor was not put back";
+        EXPECT_EQ(con.y_, 0);
+    }
+}
+
+}  // namespace
