@@ -438,7 +438,19 @@ std::vector<std::u32string> scatola(int punti) {
 // introduction, two in each question block, and the fifteen before the box.
 constexpr int vuote_prima = 3 + 2 * 33 + 15;
 
-int righe_vuote(const std::string& testo) {
+// At the first key wait the program learns how many cells the console
+// draws ║ and à in: it writes them on the empty row below the start prompt,
+// reads where the cursor went, and puts back the cells as they were. Wine
+// draws the row again, so the text written holds the two there, then
+// blanks over them; that row is still an empty line.
+const std::string misura_celle = "\n\u2551\u00e0";
+
+int righe_vuote(std::string testo) {
+    const size_t k = testo.find(misura_celle);
+    if (k != std::string::npos) {
+        const size_t dopo = testo.find_first_not_of(' ', k + misura_celle.size());
+        testo.erase(k + 1, (dopo == std::string::npos ? testo.size() : dopo) - k - 1);
+    }
     int n = 0;
     for (size_t p = testo.find("\n\n"); p != std::string::npos; p = testo.find("\n\n", p + 1)) ++n;
     return n + (testo.compare(0, 1, "\n") == 0);
@@ -534,6 +546,11 @@ int main(int argc, char** argv) {
         return fallisce(p, "the introduction has no \"conterà\"");
     if (!p.attendi(attesa_ms, [&] { return p.tastiera_pronta(); }))
         return fallisce(p, "the terminal stayed in canonical mode");
+    // The measure of the cells leaves nothing on the screen.
+    p.attendi(300, [] { return false; });
+    for (const std::u32string& riga : s.celle()) {
+        if (riga.find(U'\u2551') != std::u32string::npos) return fallisce(p, "a box line left on the screen");
+    }
 
     // The start key alone shows question 1: no second key is waited for.
     p.batti(inizio);
