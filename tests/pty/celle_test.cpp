@@ -2,6 +2,7 @@
 // a box character and an accented letter in, asked at the first key wait
 // with the cursor position request. Answers that come at once, late or
 // never, a key quicker than the answers, and output that is no terminal.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -140,6 +141,61 @@ TEST(Celle, TheWaitForTheAnswers) {
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
         EXPECT_LE(ms_da(t), c.max_ms);
+    }
+}
+
+// Where the terminal never answers, or answers that it draws every
+// character one cell wide, a window of 80 columns or more gets the bytes of
+// a file, with the question after the start prompt, a line end after each
+// 80-character row of the box, where the console wraps, and the file's line
+// ends made CR LF by the terminal. The start key and every reply come in one
+// write while echo is off, so no echo comes between them.
+TEST(Celle, NothingLearnedTheBytesOfAFile) {
+    const std::string saltate = aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8");
+    ASSERT_FALSE(saltate.empty());
+    std::string file = saltate;
+    const std::string fine_prompt = "iniziare)\n\n";
+    ASSERT_NE(file.find(fine_prompt), std::string::npos);
+    file.insert(file.find(fine_prompt) + fine_prompt.size(), "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r");
+    // The box: seven rows of 80 characters, none of them a line end.
+    size_t k = file.find("\u2554");
+    ASSERT_NE(k, std::string::npos);
+    for (int riga = 0; riga < 7; ++riga) {
+        for (int caratteri = 0; caratteri < 80; ++caratteri) {
+            do ++k;
+            while (k < file.size() && (static_cast<unsigned char>(file[k]) & 0xC0) == 0x80);
+        }
+        file.insert(k++, "\n");
+    }
+    std::string atteso;
+    for (char ch : file) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    struct {
+        const char* nome;
+        int colonne;
+        Avvio::Risponde risponde;
+    } casi[] = {
+        {"80 columns, never", 80, Avvio::Risponde::mai},
+        {"80 columns, one cell each", 80, Avvio::Risponde::subito},
+        {"120 columns, one cell each", 120, Avvio::Risponde::subito},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Avvio a = a_60(c.risponde, false);
+        a.colonne = c.colonne;
+        a.righe = 40;
+        Partita p(a);
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.raccogli(20);
+        std::string tasti = "x";
+        for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+        p.batti(tasti + " ");
+        EXPECT_TRUE(finisce_bene(p));
+        p.raccogli(50);
+        const std::string& u = p.uscita();
+        const auto diversi = std::mismatch(u.begin(), u.end(), atteso.begin(), atteso.end());
+        EXPECT_TRUE(u == atteso) << "the first difference at byte " << (diversi.first - u.begin()) << ": \""
+                                 << u.substr(static_cast<size_t>(diversi.first - u.begin()), 40) << "\" is not \""
+                                 << atteso.substr(static_cast<size_t>(diversi.second - atteso.begin()), 40) << "\"";
     }
 }
 
