@@ -1,6 +1,7 @@
 #include "quiz/quiz.h"
 
-int n;
+// The question index of the first pass.
+static int n;
 
 void calcola_punteggio() {
     // A skipped question is worth 1 point.

@@ -29,11 +29,12 @@ void gioca(std::istream& in, std::ostream& out, const std::function<void()>& asp
 void calcola_punteggio();
 
 // Writes the result screen for pti: 15 line ends, the box with the score
-// and the verdict of its band, and up to 16 line ends. The box is 80
-// columns wide, with no line end among its rows, for files, pipes and
-// windows of 80 columns or more; on a narrower window it is as wide as a
-// row of the window, its texts broken over more rows, and each row ends
-// with a line end. On a window with too few rows for the box, the line ends
-// after it and the cursor's row, fewer line ends follow it, so that its top
-// is still on the screen.
+// and the verdict of its band, and up to 16 line ends. The box is 80 cells
+// wide, with no line end among its rows, for files, pipes and windows of 80
+// columns or more; on a narrower window it is as wide as a row of the
+// window, its texts broken over more rows, and each row ends with a line
+// end. Its rows are measured in the cells the window draws the nine in, and
+// where box lines take two cells an odd width leaves the last column out.
+// A window too short for the box, the 16 line ends and the cursor's row
+// gets fewer line ends, so that the box's top stays on the screen.
 void scrivi_risultato(std::ostream& out, const console::Finestra& finestra = {});

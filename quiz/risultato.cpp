@@ -7,7 +7,8 @@
 #include "console/caratteri.h"
 #include "quiz/quiz.h"
 
-int conta;
+// The border characters written so far in the top or bottom row.
+static int conta;
 
 namespace {
 
