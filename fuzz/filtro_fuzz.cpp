@@ -19,6 +19,7 @@
 #include "console/caratteri.h"
 #include "console/filtro.h"
 #include "console/finestra.h"
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ int colonne_79() { return 79; }
 int colonne_80() { return 80; }
 int colonne_81() { return 81; }
 int colonne_132() { return 132; }
-
-// The bytes other than blanks and line ends, in order.
-std::string sostanza(const std::string& s) {
-    std::string t;
-    for (char c : s) {
-        if (c != ' ' && c != '\n') t += c;
-    }
-    return t;
-}
 
 // The longest row: bytes between two line ends or carriage returns.
 std::size_t riga_massima(const std::string& s) {
@@ -132,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
             std::fprintf(stderr, "filtro_fuzz: a row longer than the window allows\n");
             std::abort();
         }
-        if (sostanza(fuori) != sostanza(testo)) {
+        if (aiuti::sostanza(fuori) != aiuti::sostanza(testo)) {
             std::fprintf(stderr, "filtro_fuzz: bytes lost, added or out of order\n");
             std::abort();
         }
