@@ -1,5 +1,5 @@
 # CMake builds, sourced by .ci/compilatori, .ci/libcxx, .ci/incrociata,
-# bench/avvio and bench/confronta:
+# .ci/sanitizers, .ci/fuzz, .ci/windows, bench/avvio and bench/confronta:
 #   costruisci DIR [OPTION...]
 #       configures the build folder DIR from the top of the tree with the
 #       CMake OPTIONs, then builds all of it on every CPU; make's -k gives

@@ -30,8 +30,10 @@ std::string ripetuta(const std::string& risposta, std::size_t volte) {
     return s;
 }
 
-// Reads every reply of `testo`; the reads must all succeed but the last.
-void leggi_tutto(benchmark::State& state, const std::string& testo, std::size_t risposte) {
+// Reads every reply of `risposta` written `n` times; the reads must all
+// succeed but the last.
+void leggi_tutto(benchmark::State& state, const std::string& risposta, std::size_t n) {
+    const std::string testo = ripetuta(risposta, n);
     for (auto _ : state) {
         Memoria buffer(testo);
         std::istream in(&buffer);
@@ -43,35 +45,11 @@ void leggi_tutto(benchmark::State& state, const std::string& testo, std::size_t 
             ++lette;
         }
         benchmark::DoNotOptimize(slot);
-        if (lette != risposte) state.SkipWithError("wrong number of replies read");
+        if (lette != n) state.SkipWithError("wrong number of replies read");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * testo.size()));
     state.counters["risposte/s"] = benchmark::Counter(
-        static_cast<double>(risposte), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void brevi(benchmark::State& state) {
-    constexpr std::size_t n = 1 << 20;
-    static const std::string testo = ripetuta("1\n", n);
-    leggi_tutto(state, testo, n);
-}
-
-void crlf(benchmark::State& state) {
-    constexpr std::size_t n = 1 << 20;
-    static const std::string testo = ripetuta("2\r\n", n);
-    leggi_tutto(state, testo, n);
-}
-
-void mille_cifre(benchmark::State& state) {
-    constexpr std::size_t n = 1 << 12;
-    static const std::string testo = ripetuta(std::string(1000, '7') + "\n", n);
-    leggi_tutto(state, testo, n);
-}
-
-void segni(benchmark::State& state) {
-    constexpr std::size_t n = 1 << 18;
-    static const std::string testo = ripetuta("  -\n\t 3 \n", n);
-    leggi_tutto(state, testo, n);
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // For scale: the standard extractor on the same short replies.
@@ -94,10 +72,12 @@ void brevi_estrattore(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(brevi)->Unit(benchmark::kMillisecond);
-BENCHMARK(crlf)->Unit(benchmark::kMillisecond);
-BENCHMARK(mille_cifre)->Unit(benchmark::kMillisecond);
-BENCHMARK(segni)->Unit(benchmark::kMillisecond);
+// Each reply, and how many times it is written.
+BENCHMARK_CAPTURE(leggi_tutto, brevi, "1\n", 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(leggi_tutto, crlf, "2\r\n", 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(leggi_tutto, mille_cifre, std::string(1000, '7') + "\n", 1 << 12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(leggi_tutto, segni, "  -\n\t 3 \n", 1 << 18)->Unit(benchmark::kMillisecond);
 BENCHMARK(brevi_estrattore)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@
 #include "console/caratteri.h"
 #include "console/filtro.h"
 #include "console/finestra.h"
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ int colonne_79() { return 79; }
 int colonne_80() { return 80; }
 int colonne_81() { return 81; }
 int colonne_132() { return 132; }
-
-// The bytes other than blanks and line ends, in order.
-std::string sostanza(const std::string& s) {
-    std::string t;
-    for (char c : s) {
-        if (c != ' ' && c != '\n') t += c;
-    }
-    return t;
-}
 
 // The longest row: cells between two line ends or carriage returns.
 std::size_t riga_massima(const std::string& s, const console::Celle& celle) {
@@ -153,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
         for (char& c : scritto) {
             if (c == console::continua) c = ' ';
         }
-        if (sostanza(fuori) != sostanza(scritto)) {
+        if (aiuti::sostanza(fuori) != aiuti::sostanza(scritto)) {
             std::fprintf(stderr, "filtro_fuzz: bytes lost, added or out of order\n");
             std::abort();
         }

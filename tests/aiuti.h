@@ -1,5 +1,6 @@
-// Helpers that tests of every kind share: building strings, reading files,
-// the reply scripts' table, and the texts of a result box.
+// Helpers that tests of every kind and the fuzz targets share: building
+// strings, reading files, the reply scripts' table, and the texts of a
+// result box and of laid-out lines.
 #pragma once
 
 #include <fstream>
@@ -14,6 +15,16 @@ namespace aiuti {
 inline std::string ripeti(const std::string& s, int volte) {
     std::string t;
     for (int i = 0; i < volte; ++i) t += s;
+    return t;
+}
+
+// The bytes of `s` other than blanks and line ends, in order: what laying
+// lines out for a window, which breaks them at blanks, must keep as it was.
+inline std::string sostanza(const std::string& s) {
+    std::string t;
+    for (char c : s) {
+        if (c != ' ' && c != '\n') t += c;
+    }
     return t;
 }
 

@@ -42,6 +42,7 @@ std::string filtra(const std::string& testo, bool utf8, int larghezza, bool a_ca
 }
 
 using aiuti::ripeti;
+using aiuti::sostanza;
 
 const std::string nove = {a, e, u, b, b1, b2, b3, b4, b5};
 
@@ -204,13 +205,6 @@ TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
     EXPECT_EQ(intero, "Come si chiama il\nlibro su cui fanno\naffidamento le\nsorelle Halliwell?\n");
     // Wherever the flush falls, every character comes out, in order, on
     // rows of at most 20.
-    auto sostanza = [](const std::string& s) {
-        std::string t;
-        for (char c : s) {
-            if (c != ' ' && c != '\n') t += c;
-        }
-        return t;
-    };
     for (size_t i = 1; i < testo.size(); ++i) {
         SCOPED_TRACE("flush after " + std::to_string(i) + " bytes");
         const std::string pezzi = filtra({testo.substr(0, i), testo.substr(i)}, cp850, 20, posix);

@@ -112,9 +112,10 @@ gioca_riga() {
     cat "$tmp/esito"
 }
 
-# trova SCRIPT SCORE BLOCKS: keeps in trovati the score of $copione's row.
+# trova SCRIPT SCORE BLOCKS: keeps in trovati the score of $copione's row,
+# the row whose script is the same file however the two paths are written.
 trova() {
-    [ "$1" != "$copione" ] || trovati=$2
+    if [ "$1" -ef "$copione" ]; then trovati=$2; fi
 }
 
 if [ "${1:-}" = --tabella ] && [ $# -eq 2 ]; then

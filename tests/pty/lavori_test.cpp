@@ -43,10 +43,7 @@ TEST_P(Fine, DiesOfTheSignalWithSettingsRestored) {
     } else {
         ASSERT_EQ(kill(p.pid(), GetParam().numero), 0);
     }
-    int st = p.stato();
-    ASSERT_NE(st, -1) << "the program did not end";
-    ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
-    EXPECT_EQ(WTERMSIG(st), GetParam().numero);
+    EXPECT_TRUE(muore_di(p, GetParam().numero));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
@@ -150,7 +147,7 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
             ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
         }
         st = p.stato();
-        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "status " << st;
+        ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
         ASSERT_TRUE(p.aspetta_modo_tasto()) << "echo or canonical mode still on after SIGCONT";
     }
 
@@ -198,7 +195,7 @@ testing::AssertionResult dallo_sfondo_in_primo_piano(Partita& p) {
     if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no prompt";
     p.alla_shell(in_primo_piano_cmd);
     st = p.stato();
-    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: " << descrivi_stato(st);
     if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "the wait did not take the terminal";
     p.raccogli(silenzio_ms);
     if (p.uscita().find(blocco_ascii(1)) != std::string::npos)
@@ -222,9 +219,7 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
 
     p.batti("\x03");
-    const int st = fine_o_arresto(p);
-    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
-    EXPECT_EQ(WTERMSIG(st), SIGINT);
+    EXPECT_TRUE(muore_di(p, SIGINT));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
@@ -258,10 +253,7 @@ TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
     ASSERT_FALSE(a.risposte.empty()) << tutte_giuste;
     Partita p(a);
     ASSERT_TRUE(p.avviata());
-    int st = fine_o_arresto(p);
-    ASSERT_NE(st, -1) << "the program waited";
-    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    ASSERT_TRUE(esce_con(p, 0)) << "the program waited, or did not run to its end";
     EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-giuste.txt")));
     EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
 }
@@ -333,10 +325,7 @@ TEST_P(Fermo, AnEndingSignalEndsItWhileStopped) {
         p.raccogli(50);
         p.alla_shell(u.poi);
     }
-    st = fine_o_arresto(p);
-    ASSERT_NE(st, -1) << "the program did not end";
-    ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
-    EXPECT_EQ(WTERMSIG(st), u.segnale);
+    EXPECT_TRUE(muore_di(p, u.segnale));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
@@ -369,10 +358,7 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
     a.ambiente = {"PATH=/usr/bin:/bin"};
     Partita p(a);
     ASSERT_TRUE(p.avviata());
-    int st = fine_o_arresto(p, 2000 + attesa_ms);
-    ASSERT_NE(st, -1) << "still running";
-    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
-    EXPECT_EQ(WEXITSTATUS(st), 124);
+    EXPECT_TRUE(esce_con(p, 124, 2000 + attesa_ms));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
@@ -404,10 +390,7 @@ TEST_P(TerminalePerso, TheRunEnds) {
         ASSERT_NE(p.primo_piano(), p.pid()) << "the shell did not take the terminal back";
         p.batti("x");
     }
-    int st = fine_o_arresto(p);
-    ASSERT_NE(st, -1) << "still running without its terminal";
-    ASSERT_TRUE(WIFEXITED(st)) << "status " << st;
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_TRUE(esce_con(p, 0)) << "without its terminal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, TerminalePerso,
@@ -426,9 +409,7 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
     EXPECT_TRUE(resta_in_attesa(p)) << "after the ignored signals";
 
     ASSERT_EQ(kill(p.pid(), SIGTERM), 0);
-    int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
-    EXPECT_EQ(WTERMSIG(st), SIGTERM);
+    EXPECT_TRUE(muore_di(p, SIGTERM));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "quiz/domande.h"
@@ -43,11 +44,33 @@ testing::AssertionResult al_primo_tasto(Partita& p) {
     return testing::AssertionSuccess();
 }
 
+namespace {
+
+std::string segnale(int sig) { return std::to_string(sig) + " (" + strsignal(sig) + ")"; }
+std::string ucciso_da(int sig) { return "killed by signal " + segnale(sig); }
+std::string uscito_con(int codice) { return "exited with status " + std::to_string(codice); }
+
+testing::AssertionResult altra_fine(const std::string& attesa, int st) {
+    return testing::AssertionFailure() << "expected: " << attesa << "; came: " << descrivi_stato(st);
+}
+
+}  // namespace
+
+testing::AssertionResult muore_di(Partita& p, int sig, int ms) {
+    const int st = fine_o_arresto(p, ms);
+    if (st != -1 && WIFSIGNALED(st) && WTERMSIG(st) == sig) return testing::AssertionSuccess();
+    return altra_fine(ucciso_da(sig), st);
+}
+
+testing::AssertionResult esce_con(Partita& p, int codice, int ms) {
+    const int st = fine_o_arresto(p, ms);
+    if (st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == codice) return testing::AssertionSuccess();
+    return altra_fine(uscito_con(codice), st);
+}
+
 testing::AssertionResult finisce_bene(Partita& p) {
-    int st = fine_o_arresto(p);
-    if (st == -1) return testing::AssertionFailure() << "the program did not end";
-    if (!WIFEXITED(st)) return testing::AssertionFailure() << "status " << st;
-    if (WEXITSTATUS(st) != 0) return testing::AssertionFailure() << "exit status " << WEXITSTATUS(st);
+    testing::AssertionResult fine = esce_con(p, 0);
+    if (!fine) return fine;
     const int richieste = p.chiede_celle() ? 2 : 0;
     if (p.richieste() != richieste) {
         return testing::AssertionFailure() << p.richieste() << " cursor position requests, not " << richieste;
@@ -61,6 +84,15 @@ testing::AssertionResult finisce_bene(Partita& p) {
                                            << primo;
     }
     return stesse_impostazioni(p.prima(), p.impostazioni());
+}
+
+std::string descrivi_stato(int st) {
+    if (st == -1) return "no state change in the time waited";
+    if (WIFEXITED(st)) return uscito_con(WEXITSTATUS(st));
+    if (WIFSIGNALED(st)) return ucciso_da(WTERMSIG(st));
+    if (WIFSTOPPED(st)) return "stopped by signal " + segnale(WSTOPSIG(st));
+    if (WIFCONTINUED(st)) return "continued";
+    return "status " + esadecimale(static_cast<unsigned>(st));
 }
 
 testing::AssertionResult resta_in_attesa(Partita& p) {
@@ -78,7 +110,7 @@ testing::AssertionResult ferma_e_riprendi(Partita& p) {
     p.alla_shell(riprendi_terminale);
     p.alla_shell(in_primo_piano_cmd);
     st = p.stato();
-    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: status " << st;
+    if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: " << descrivi_stato(st);
     return testing::AssertionSuccess();
 }
 

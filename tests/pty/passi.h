@@ -52,11 +52,25 @@ bool aspetta_blocco(Partita& p, int i);
 // the terminal how it draws characters where it is meant to.
 testing::AssertionResult al_primo_tasto(Partita& p);
 
-// Ends with status 0 (the next state change that is not a resume), with
-// the terminal's settings as they were before the run, having written no
-// control but line ends and, where it is meant to ask the terminal how it
-// draws characters, the two cursor position requests of that question.
+// How a run ends, read as the next state change that is not a resume (see
+// fine_o_arresto) within ms. When it is another, each says which.
+
+// Ends killed by signal sig.
+testing::AssertionResult muore_di(Partita& p, int sig, int ms = attesa_ms);
+
+// Ends with exit status `codice`.
+testing::AssertionResult esce_con(Partita& p, int codice, int ms = attesa_ms);
+
+// Ends with exit status 0, with the terminal's settings as they were before
+// the run, having written no control but line ends and, where it is meant
+// to ask the terminal how it draws characters, the two cursor position
+// requests of that question.
 testing::AssertionResult finisce_bene(Partita& p);
+
+// A status of Partita::stato in words: "exited with status 0", "killed by
+// signal 2 (Interrupt)", "stopped by signal 20 (Stopped)", "continued", or
+// "no state change in the time waited" for -1.
+std::string descrivi_stato(int st);
 
 // In key-wait mode, and still there a while later: the wait waits.
 testing::AssertionResult resta_in_attesa(Partita& p);
@@ -65,8 +79,8 @@ testing::AssertionResult resta_in_attesa(Partita& p);
 // again with `fg`: the program has stopped and runs again.
 testing::AssertionResult ferma_e_riprendi(Partita& p);
 
-// The next state change that is not a resume: a SIGCONT sent with a signal
-// may be reported before the end it leads to.
+// The next state change that is not a resume, or -1 when none comes in ms:
+// a SIGCONT sent with a signal may be reported before the end it leads to.
 int fine_o_arresto(Partita& p, int ms = attesa_ms);
 
 // Whether process pid has descriptor fd open, as /proc shows it: -1 where
