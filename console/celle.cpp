@@ -44,17 +44,14 @@ constexpr std::size_t cifre_max = 5;
 
 bool cifra(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a number of 1 to cifre_max digits at byte[i]; `i` goes past it.
-// False when the bytes cannot hold such a number there; `finiti` when they
-// end inside it.
+// Reads a number of 1 to cifre_max digits at byte[i] into `valore`; `i`
+// goes past it. False when the bytes cannot hold such a number there;
+// `finiti` when they end inside it.
 bool numero(std::string_view byte, std::size_t& i, int& valore, bool& finiti) {
-    std::size_t inizio = i;
-    valore = 0;
-    while (i < byte.size() && cifra(byte[i])) {
-        if (i - inizio == cifre_max) return false;
-        valore = valore * 10 + (byte[i] - '0');
-        ++i;
-    }
+    const std::size_t inizio = i;
+    int v = 0;
+    for (; i < byte.size() && cifra(byte[i]) && i - inizio < cifre_max; ++i) v = v * 10 + (byte[i] - '0');
+    valore = v;
     finiti = i == byte.size();
     return i > inizio || finiti;
 }
@@ -182,9 +179,8 @@ bool misura_schermo(Schermo& schermo, Celle& celle) {
     bool ok = schermo.scrivi(u"\u2551") && schermo.cursore(x1, y1, larghezza) && schermo.scrivi(u"\u00e0") &&
               schermo.cursore(x2, y2, larghezza);
     ok = schermo.ripristina() && ok;
-    if (!ok || y1 != y0 || y2 != y0) return false;
     // The same rule as for a terminal's reports, whose columns count from 1.
-    return celle_dai_rapporti({{y0, x1 - x0 + 1}, {y0, x2 - x0 + 1}}, celle);
+    return ok && celle_dai_rapporti({{y1, x1 - x0 + 1}, {y2, x2 - x0 + 1}}, celle);
 }
 
 }  // namespace console

@@ -62,8 +62,7 @@ bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) 
     while (ok && p != fine) {
         // The characters that stay on this row, up to a line end.
         const char* q = p;
-        while (q != fine && colonna_ < console_colonne && !fine_riga(*q) && *q != continua &&
-               colonna_ + celle_[indice(*q)] <= console_colonne) {
+        while (q != fine && !fine_riga(*q) && *q != continua && colonna_ + celle_[indice(*q)] <= console_colonne) {
             colonna_ += celle_[indice(*q++)];
         }
         ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));

@@ -55,7 +55,7 @@ private:
 
     Sbocco& sbocco_;
     bool a_capo_subito_;
-    unsigned char celle_[256];  // the cells of each byte
+    unsigned char celle_[256] = {};  // the cells of each byte
     int colonna_ = 0;        // cells of the current row, written or held
     std::string riga_;       // the end of the row, held until it is known where it breaks
     bool spezzata_ = false;  // the row began at a break: blanks and one line end more are the break's

@@ -209,13 +209,9 @@ protected:
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         Avanzi& av = avanzi();
         std::string riga;
-        bool fine = false;
-        // A report that came late is no part of what was typed; a line that
-        // held nothing else is no line.
-        while (riga.empty() && !fine) {
-            fine = !leggi_riga(av.byte, riga);
-            togli_rapporti(riga, av.rapporti);
-        }
+        leggi_riga(av.byte, riga);
+        // A report that came late is no part of what was typed.
+        togli_rapporti(riga, av.rapporti);
         const size_t n = riga.copy(riga_, sizeof riga_);
         setg(riga_, riga_, riga_ + n);
         return n ? traits_type::to_int_type(*gptr()) : traits_type::eof();
@@ -223,28 +219,27 @@ protected:
 
 private:
     // One line into `riga`: first from what a key wait read ahead, then from
-    // the terminal. False at the end of input (Ctrl-D), or when the terminal
-    // is gone.
-    bool leggi_riga(std::string& prima, std::string& riga) {
+    // the terminal, up to its line end, the end of input (Ctrl-D), or the
+    // terminal gone.
+    void leggi_riga(std::string& prima, std::string& riga) {
         while (!prima.empty() && riga.size() < sizeof riga_) {
             const char c = prima.front();
             prima.erase(0, 1);
             riga += c;
-            if (c == '\n') return true;
+            if (c == '\n') return;
         }
         while (riga.size() < sizeof riga_) {
             char c;
             ssize_t letti = read(fd_, &c, 1);
             if (letti == 1) {
                 riga += c;
-                if (c == '\n') return true;
+                if (c == '\n') return;
             } else if (letti < 0 && errno == EINTR) {
                 continue;
             } else {
-                return false;
+                return;
             }
         }
-        return true;
     }
 
     int fd_;

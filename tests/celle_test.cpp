@@ -70,6 +70,7 @@ TEST(Celle, LearnedFromTheTwoReports) {
         {"not moved", {{5, 1}, {5, 2}}, false, {}},
         {"three cells", {{5, 4}, {5, 5}}, false, {}},
         {"the letter on the next row", {{5, 3}, {6, 2}}, false, {}},
+        {"columns that fit, on two rows", {{5, 3}, {6, 4}}, false, {}},
         {"backwards", {{5, 3}, {5, 2}}, false, {}},
     };
     for (const auto& c : casi) {
@@ -195,6 +196,21 @@ TEST(Setaccio, TheKeyAndTheReports) {
         {"a report cut short is a key", poi(subito("\x1b[12;3"), subito("1\n", 210)), 0, "1\n", "", 250},
         {"a report inside a key", poi(subito("\xC3"), poi(subito(rapporti), subito("\xA8" "0\n"))), 2, "", "0\n",
          0},
+        // The pause a key's next byte is waited for counts from the byte
+        // before it, a report taken meanwhile or not: the 0 comes 250 ms
+        // after the lead byte, too late for the key.
+        {"a report amid a key's pause", poi(subito("\xC3"), poi(subito("\x1b[12;3R", 100), subito("0", 150))), 1,
+         "0", "", 250},
+        {"a report that ends after the key's pause",
+         poi(subito("\xC3"), poi(subito("\x1b", 150), poi(subito("[12;3R", 100), subito("0", 1)))), 1, "", "0", 250},
+        {"the key and a NUL", poi(subito(std::string("x\0", 2)), subito(rapporti, 20)), 2, std::string(1, '\0'), "",
+         20},
+        {"Esc and NUL typed ahead", poi(subito(std::string("x\x1b\0", 3)), subito(rapporti, 20)), 2,
+         std::string("\x1b\0", 2), "", 20},
+        {"two arrows typed ahead", poi(subito("x\x1b[A\x1b[B"), subito(rapporti, 20)), 2, "\x1b[A\x1b[B", "", 20},
+        {"a lone Esc typed ahead", poi(subito("x\x1b"), subito(rapporti, 230)), 2, "\x1b", "", 230},
+        {"a byte and the reports at the last millisecond", poi(subito("x"), poi(subito("y", 249), subito(rapporti))),
+         2, "y", "", 249},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -207,6 +223,27 @@ TEST(Setaccio, TheKeyAndTheReports) {
         EXPECT_EQ(s.avanzi(), c.avanzi);
         EXPECT_EQ(t.resto(), c.non_letti);
         EXPECT_EQ(ora, c.fine_ms);
+    }
+}
+
+// What the sieve read ahead after an ESC and did not pass on yet: the bytes
+// as they came, NUL too, and no pause.
+TEST(Setaccio, WhatWasReadAheadIsKept) {
+    struct {
+        const char* nome;
+        std::vector<Arrivo> arrivi;
+        std::string avanzi;
+    } casi[] = {
+        {"an arrow", subito("\x1b[A"), "[A"},
+        {"a NUL", subito(std::string("\x1b\0", 2)), std::string(1, '\0')},
+        {"a pause", subito("\x1b"), ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Terminale t(c.arrivi);
+        console::Setaccio s(t, 2, adesso);
+        EXPECT_EQ(s.byte(-1), 0x1b);
+        EXPECT_EQ(s.avanzi(), c.avanzi);
     }
 }
 
@@ -283,8 +320,10 @@ public:
         riga_.replace(static_cast<size_t>(sx_), salvate_.size(), salvate_);
         x_ = sx_;
         y_ = sy_;
-        return true;
+        return rimette_;
     }
+
+    bool rimette_ = true;  // says it put the cells back
 
     std::u16string riga_;
     int x_, y_ = 0;
@@ -320,6 +359,12 @@ TEST(Schermo, CellsReadOffTheConsole) {
         EXPECT_EQ(con.x_, c.x) << "the cursor was not put back";
         EXPECT_EQ(con.y_, 0);
     }
+    // A console that cannot put its cells back is not one to learn from.
+    Console rotta(80, 0, 2);
+    rotta.rimette_ = false;
+    Celle celle{7, 7};
+    EXPECT_FALSE(console::misura_schermo(rotta, celle));
+    EXPECT_EQ(celle.riquadro, 7);
 }
 
 }  // namespace

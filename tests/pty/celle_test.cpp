@@ -199,6 +199,84 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
     }
 }
 
+// Until the terminal has answered, the introduction is laid out to fit
+// whether it draws à one cell wide or two: on a terminal that never
+// answers, at 40 columns the rules' last word goes to a row of its own, as
+// it must where à takes two cells, and at 37 the row with "conterà" is the
+// one it is either way. Broken by hand.
+TEST(Celle, TheRulesFitBeforeTheAnswers) {
+    struct {
+        int colonne;
+        std::vector<std::string> righe;  // the second paragraph's
+    } casi[] = {
+        {40, {"Ogni risposta giusta vale 3 punti,", "quelle non date 1 punto ciascuna, ogni",
+              "risposta che sbaglierai conter\u00e0 0", "punti."}},
+        {37, {"Ogni risposta giusta vale 3 punti,", "quelle non date 1 punto ciascuna,",
+              "ogni risposta che sbaglierai conter\u00e0", "0 punti."}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.colonne);
+        Avvio a = a_60(Avvio::Risponde::mai, true);
+        a.colonne = c.colonne;
+        Partita p(a);
+        ASSERT_TRUE(al_primo_tasto(p));
+        const std::vector<std::string> storia = p.vista().storia();
+        const auto inizio = std::find(storia.begin(), storia.end(), c.righe.front());
+        ASSERT_NE(inizio, storia.end()) << "no row \"" << c.righe.front() << "\"";
+        ASSERT_LE(static_cast<size_t>(storia.end() - inizio), storia.size());
+        EXPECT_EQ(std::vector<std::string>(inizio, std::min(inizio + 4, storia.end())), c.righe);
+    }
+}
+
+// The last key, once every answer has come, is any key: Shift+F3, which
+// xterm sends as ESC [ 1 ; 2 R, the shape of an answer, too.
+TEST(Celle, AnyKeyOnceTheAnswersCame) {
+    Partita p(a_60(Avvio::Risponde::subito, true));
+    ASSERT_TRUE(al_primo_tasto(p));
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti);
+    ASSERT_TRUE(p.aspetta(bordo_giu(2)));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.batti("\x1b[1;2R");
+    EXPECT_TRUE(finisce_bene(p)) << "Shift+F3 did not end the last key wait";
+}
+
+// Replies piped in, keys from the terminal: a key typed ahead with the
+// start key, while the answers were waited for, is still the next key, as
+// it is on a terminal that is not asked.
+TEST(Celle, AKeyTypedAheadWithRepliesPipedIn) {
+    Avvio a = a_60(Avvio::Risponde::mai, false);
+    a.con_risposte = true;
+    for (int i = 1; i <= numero_domande; ++i) a.risposte += "0\n";
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("xy");
+    EXPECT_TRUE(finisce_bene(p)) << "the key typed ahead did not end the last wait";
+    EXPECT_NE(p.uscita().find("Hai totalizzato 34 punti su 100"), std::string::npos);
+}
+
+// Standard output on a terminal that is not the controlling one: the
+// keyboard's terminal is not the one the text is on, so nothing is asked
+// of either.
+TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
+    Avvio a = a_60(Avvio::Risponde::subito, true);
+    a.altro_terminale = true;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti);
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(silenzio_ms);
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_EQ(p.richieste(), 0);
+    EXPECT_NE(p.uscita_altra().find("Hai totalizzato 34 punti su 100"), std::string::npos);
+    EXPECT_EQ(p.uscita_altra().find("\x1b"), std::string::npos) << "a request on the other terminal";
+}
+
 // Standard output to a file while the keyboard is the terminal, as
 // `telequiz > risultato.txt` typed at a shell prompt: nothing is asked, and
 // the file holds the bytes of any file.

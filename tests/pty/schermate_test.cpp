@@ -278,7 +278,8 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
 
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
-    EXPECT_EQ(p.richieste(), std::string(m.term) == "dumb" ? 0 : 2) << "cursor position requests";
+    EXPECT_EQ(p.richieste(), m.term && std::string(m.term) == "dumb" ? 0 : m.term ? 2 : 0)
+        << "cursor position requests";
 }
 
 // 80x8: the box's seven rows and the cursor's row, so no line end follows
@@ -302,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
                                          Misura{"20x24_wide", 20, 24, 20, larghe, subito},
                                          Misura{"80x24_narrow", 80, 24, 80, !larghe, subito},
                                          Misura{"40x24_narrow", 40, 24, 40, !larghe, subito},
-                                         Misura{"40x24_dumb", 40, 24, 40, !larghe, subito, "dumb"}),
+                                         Misura{"40x24_dumb", 40, 24, 40, !larghe, subito, "dumb"},
+                                         Misura{"40x24_no_TERM", 40, 24, 40, !larghe, subito, nullptr}),
                          PerNome());
 
 // The window narrowed from 100 to 60 columns just before the last reply: the

@@ -66,6 +66,10 @@ using orologio = std::chrono::steady_clock;
 // The harness's go to the shell: the terminal is set up, start the program.
 constexpr char via_libera = '!';
 
+// The slave side of the other terminal (Avvio::altro_terminale), for the
+// program's standard output, while a run starts.
+int altro_schiavo = -1;
+
 // The program itself, in a child of the shell or in the shell's place: its
 // signals and descriptors as the run asks, then exec. Every signal starts at
 // its default action and none is blocked, whatever the suite was started
@@ -89,6 +93,10 @@ constexpr char via_libera = '!';
     sigprocmask(SIG_SETMASK, &nessuno_bloccato, nullptr);
     for (int s : a.ignorati) signal(s, SIG_IGN);
     if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
+    if (altro_schiavo >= 0) {
+        if (dup2(altro_schiavo, STDOUT_FILENO) < 0) _exit(126);
+        close(altro_schiavo);
+    }
     if (!a.file_uscita.empty()) {
         int fd = open(a.file_uscita.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
@@ -187,7 +195,31 @@ Partita::Partita(const Avvio& a)
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(a.colonne);
     ws.ws_row = static_cast<unsigned short>(a.righe);
+    if (a.altro_terminale) {
+        if (openpty(&altro_master_, &altro_schiavo, nullptr, nullptr, &ws) != 0) return;
+        fcntl(altro_master_, F_SETFD, FD_CLOEXEC);
+        // The other terminal is a session's own, as another window's is;
+        // the run starts once it is.
+        int pronta[2];
+        if (pipe2(pronta, O_CLOEXEC) != 0) return;
+        altra_sessione_ = fork();
+        if (altra_sessione_ == 0) {
+            close(pronta[0]);
+            if (setsid() < 0 || ioctl(altro_schiavo, TIOCSCTTY, 0) != 0) _exit(1);
+            if (write(pronta[1], "!", 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(pronta[1]);
+        char c;
+        const bool sua = read(pronta[0], &c, 1) == 1;
+        close(pronta[0]);
+        if (!sua) return;
+    }
     shell_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (altro_schiavo >= 0 && shell_ != 0) {
+        close(altro_schiavo);
+        altro_schiavo = -1;
+    }
     if (shell_ == 0) {
         close(via[1]);
         close(stati[0]);
@@ -230,6 +262,11 @@ Partita::~Partita() {
     }
     if (stati_fd_ >= 0) close(stati_fd_);
     if (master_ >= 0) close(master_);
+    if (altro_master_ >= 0) close(altro_master_);
+    if (altra_sessione_ > 0) {
+        kill(altra_sessione_, SIGKILL);
+        waitpid(altra_sessione_, nullptr, 0);
+    }
 }
 
 termios Partita::impostazioni() const {
@@ -242,7 +279,8 @@ bool Partita::imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t)
 
 bool Partita::chiede_celle() const {
     const Avvio& a = avvio_;
-    if (!a.term || std::string(a.term) == "dumb" || !a.file_uscita.empty() || a.colonne < 5) return false;
+    if (!a.term || std::string(a.term) == "dumb" || !a.file_uscita.empty() || a.altro_terminale || a.colonne < 5)
+        return false;
     std::string locale;
     for (char c : a.locale) {
         if (c != '-' && c != '_') locale += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -325,8 +363,8 @@ bool Partita::raccogli(int ms, const std::function<bool()>& fatto) {
         if (resta.count() <= 0) return false;
         // Settings changes raise no event, and the session leader's state
         // is asked for, so look again every 10 ms.
-        pollfd p[2] = {{aperto_ ? master_ : -1, POLLIN, 0}, {stati_fd_, POLLIN, 0}};
-        int n = poll(p, 2, static_cast<int>(std::min<long long>(resta.count(), 10)));
+        pollfd p[3] = {{aperto_ ? master_ : -1, POLLIN, 0}, {stati_fd_, POLLIN, 0}, {altro_master_, POLLIN, 0}};
+        int n = poll(p, 3, static_cast<int>(std::min<long long>(resta.count(), 10)));
         if (n < 0 && errno != EINTR) return fatto();
         if (diretto_ && job_ > 0 && !finito_) {
             int st;
@@ -346,6 +384,16 @@ bool Partita::raccogli(int ms, const std::function<bool()>& fatto) {
                 }
             } else if (k == 0 || errno != EINTR) {
                 aperto_ = false;  // EIO: slave closed
+            }
+        }
+        if (p[2].revents) {
+            char buf[4096];
+            ssize_t k = read(altro_master_, buf, sizeof buf);
+            if (k > 0) {
+                uscita_altra_.append(buf, static_cast<size_t>(k));
+            } else if (k == 0 || errno != EINTR) {
+                close(altro_master_);  // EIO: the program's output closed
+                altro_master_ = -1;
             }
         }
         if (p[1].revents) {

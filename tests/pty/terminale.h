@@ -53,6 +53,7 @@ struct Avvio {
     std::vector<std::string> ambiente;  // more variables, "NAME=value"
     const char* term = "xterm";         // TERM, or none set where nullptr
     std::string file_uscita;            // standard output to this file, not the terminal
+    bool altro_terminale = false;       // standard output to a terminal that is not the controlling one
     bool sfondo = false;                // started as a background job, as with `&`
     // Started as the session leader, with no shell: `xterm -e telequiz`.
     // Its process group is orphaned, so no stop signal stops it, and the
@@ -102,6 +103,8 @@ public:
     pid_t pid() const { return job_; }
     const termios& prima() const { return prima_; }
     const std::string& uscita() const { return uscita_; }
+    // What reached the other terminal (Avvio::altro_terminale).
+    const std::string& uscita_altra() const { return uscita_altra_; }
 
     termios impostazioni() const;
     bool imposta(const termios& t);
@@ -168,6 +171,9 @@ private:
     pid_t job_ = -1;
     bool diretto_ = false;  // the program is shell_ itself, the session leader
     int master_ = -1;
+    int altro_master_ = -1;  // of the other terminal
+    pid_t altra_sessione_ = -1;  // the session the other terminal controls
+    std::string uscita_altra_;
     int via_ = -1;
     int stati_fd_ = -1;
     bool aperto_ = true;
