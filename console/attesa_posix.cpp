@@ -401,16 +401,7 @@ private:
 bool chiedi_celle(int fd) {
     winsize ws{};
     if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col < 5) return false;
-    const char* p = sonda_celle.data();
-    size_t resto = sonda_celle.size();
-    while (resto > 0) {
-        ssize_t k = write(fd, p, resto);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        resto -= static_cast<size_t>(k);
-    }
-    return true;
+    return scrivi_tutto(fd, sonda_celle.data(), sonda_celle.size()) == sonda_celle.size();
 }
 
 }  // namespace

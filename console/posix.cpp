@@ -28,6 +28,17 @@ namespace console::piattaforma {
 // and the quiz goes on to its end and its exit status 0.
 void prepara_uscita() { signal(SIGPIPE, SIG_IGN); }
 
+size_t scrivi_tutto(int fd, const char* s, size_t n) {
+    size_t fatti = 0;
+    while (fatti < n) {
+        ssize_t k = write(fd, s + fatti, n - fatti);
+        if (k > 0) fatti += static_cast<size_t>(k);
+        else if (k < 0 && errno == EINTR) continue;
+        else break;  // a closed pipe or a full disk: the rest is lost
+    }
+    return fatti;
+}
+
 namespace {
 
 // Standard output straight to its descriptor. The output filter already
@@ -40,14 +51,7 @@ public:
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::streamsize fatti = 0;
-        while (fatti < n) {
-            ssize_t k = write(fd_, s + fatti, static_cast<size_t>(n - fatti));
-            if (k > 0) fatti += k;
-            else if (k < 0 && errno == EINTR) continue;
-            else break;  // a closed pipe or a full disk: the rest is lost
-        }
-        return fatti;
+        return static_cast<std::streamsize>(scrivi_tutto(fd_, s, static_cast<size_t>(n)));
     }
 
     int_type overflow(int_type c) override {

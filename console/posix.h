@@ -1,7 +1,9 @@
-// What the key wait and the reply reader share on a POSIX terminal: both
-// read the same terminal, one key or one line at a time.
+// What the key wait, the reply reader and the output share on a POSIX
+// terminal: the same terminal, read one key or one line at a time, and
+// written whole.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace console::piattaforma {
@@ -15,5 +17,9 @@ struct Avanzi {
     int rapporti = 0;
 };
 Avanzi& avanzi();
+
+// Writes `n` bytes to `fd`, going on after a write cut short or interrupted
+// by a signal; returns how many were written, fewer where a write fails.
+size_t scrivi_tutto(int fd, const char* s, size_t n);
 
 }  // namespace console::piattaforma
