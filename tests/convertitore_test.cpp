@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console/caratteri.h"
+#include "console/codifica.h"
 #include "console/convertitore.h"
+#include "console/filtro.h"
 
 namespace {
 
@@ -176,6 +179,23 @@ TEST(Convertitore, EachFlushIsOneWrite) {
     out << std::flush;
     out << "1) Marcel\n" << std::flush;
     EXPECT_EQ(c.scritture, (std::vector<std::u16string>{u"Vuoi metterti alla prova?\n\nconter\u00E0", u"1) Marcel\n"}));
+}
+
+int console_larga() { return 80; }
+
+// The output filter writing through the converter, as on the Windows console:
+// each line ended with std::endl is one write, whole, and the stream stays
+// good for the lines after it.
+TEST(Convertitore, UnderTheOutputFilterAsOnTheWindowsConsole) {
+    Console c;
+    console::Convertitore conv(c.scrivi());
+    console::Filtro filtro(&conv, console::codifica_utf8(), console_larga, true);
+    std::ostream out(&filtro);
+    out << "Vuoi metterti alla prova?" << std::endl;
+    out << "risposta che sbaglierai conter" << a << " 0 punti." << std::endl;
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(c.scritture, (std::vector<std::u16string>{u"Vuoi metterti alla prova?\n",
+                                                        u"risposta che sbaglierai conter\u00E0 0 punti.\n"}));
 }
 
 // A console that takes no text makes the flush fail, so the stream knows.
