@@ -302,6 +302,13 @@ protected:
     int sync() override { return -1; }
 };
 
+// A destination whose flush succeeds with a value other than 0: a stream
+// buffer's flush fails only with -1.
+class ScaricaConUno : public std::stringbuf {
+protected:
+    int sync() override { return 1; }
+};
+
 // What the destination fails to take is an error of the stream written to:
 // at the flush for text that waited, at the write for more text than the
 // filter holds.
@@ -337,10 +344,14 @@ TEST(Filtro, FailedOutputSetsTheBadBit) {
     }
     // Where the destination takes all, the stream stays good.
     std::stringbuf dest;
-    console::Filtro filtro(&dest, console::codifica_utf8(), nullptr, posix);
-    std::ostream out(&filtro);
-    out << lungo << std::flush;
-    EXPECT_TRUE(out.good());
+    ScaricaConUno con_uno;
+    for (std::stringbuf* d : {&dest, static_cast<std::stringbuf*>(&con_uno)}) {
+        console::Filtro filtro(d, console::codifica_utf8(), nullptr, posix);
+        std::ostream out(&filtro);
+        out << lungo << std::flush;
+        EXPECT_TRUE(out.good());
+        EXPECT_EQ(d->str(), ripeti("abc \u00e8\n", 2000));
+    }
 }
 
 }  // namespace
