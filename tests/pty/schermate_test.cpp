@@ -313,6 +313,20 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
 }
 
+// A window 1 column wide when the program starts is a window all the same:
+// widened to 40 columns at the start prompt, question 1 is laid out for 40,
+// broken at its last blank before the edge.
+TEST(Ridimensionata, OneColumnAtTheStartIsAWindow) {
+    Partita p(1, 24, "C.UTF-8");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key wait at the start prompt";
+    ASSERT_TRUE(p.ridimensiona(40, 24));
+    p.batti("x");
+    EXPECT_TRUE(p.aspetta("\r\nFRIENDS: \r\nCome si chiama la scimmietta che viveva\r\ncon Ross?\r\n\r\n"
+                          "1) Marcel\r\n2) Judy\r\n3) Richard\r\n"))
+        << "question 1 not laid out for 40 columns";
+}
+
 // Two texts the same, or the first line where they differ: whole quizzes
 // are too long to show in full.
 testing::AssertionResult stesso_testo(const std::string& visto, const std::string& atteso) {
