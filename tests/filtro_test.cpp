@@ -155,6 +155,10 @@ TEST(Filtro, NarrowWindowBreaksLinesAtBlanks) {
          "aaaa bbbb cccc\nddddd eee\n"},
         {"windows 79 columns", 79, windows, lunga79, std::string(39, 'a') + "\n" + std::string(39, 'b') + "\n"},
         {"windows 80 columns lays out as the console", 80, windows, lunga79, lunga79},
+        // 1320 bytes: the filter's buffer of 1024 fills just after the t
+        // of a word that then goes past the edge.
+        {"a line longer than the filter's buffer", 40, posix, ripeti("televisore ", 119) + "televisore\n",
+         ripeti("televisore televisore televisore\n", 40)},
         {"one column", 1, posix, "ab c\n", "a\nb\nc\n"},
         {"windows, one column", 1, windows, "ab\n", "a\nb\n"},
     };
