@@ -1,5 +1,8 @@
 // Screens on a real terminal: whole quizzes played to the result box, on
 // windows of every size and character set, as the player sees them.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
@@ -144,6 +147,64 @@ INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                                          Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
                                                    "STY=1234.pts-0.host"}),
                          PerNome());
+
+// Whether the program was built with AddressSanitizer, which checks for
+// leaks itself when the program ends, failing its exit status.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizzato = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizzato = true;
+#else
+constexpr bool sanitizzato = false;
+#endif
+#else
+constexpr bool sanitizzato = false;
+#endif
+
+// Under an 8-bit locale that is installed (made by the build, found through
+// LOCPATH), the nine characters are converted to its set, each with a
+// conversion of its own: every one is closed again, so a whole quiz ends with
+// no memory lost, as valgrind, or the sanitized build's own check, sees it;
+// either makes the exit status fail on a leak.
+TEST(Insieme, NothingLostUnderAnEightBitLocale) {
+#ifndef TELEQUIZ_LOCALE
+    GTEST_SKIP() << "no 8-bit locale was made for the tests";
+#else
+    Avvio a;
+    a.locale = "it_IT.ISO-8859-1";
+    a.ambiente = {"LOCPATH=" TELEQUIZ_LOCALE};
+    std::string registro;
+    if (!sanitizzato) {
+#ifndef TELEQUIZ_VALGRIND
+        GTEST_SKIP() << "no valgrind";
+#else
+        char nome[] = "/tmp/telequiz-valgrind.XXXXXX";
+        const int fd = mkstemp(nome);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        registro = nome;
+        a.argv = {TELEQUIZ_VALGRIND, "--quiet", "--leak-check=full", "--errors-for-leak-kinds=definite,indirect",
+                  "--error-exitcode=99", "--log-file=" + registro, TELEQUIZ};
+#endif
+    }
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    EXPECT_NE(p.uscita().find("conter\xE0 0 punti"), std::string::npos)
+        << "no Latin-1 a grave (E0) in the introduction";
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti("\x04");
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    // What valgrind found, or what the sanitized program wrote after the box.
+    const std::string& uscita = p.uscita();
+    EXPECT_TRUE(finisce_bene(p)) << (registro.empty() ? uscita.substr(uscita.rfind("su 100"))
+                                                      : aiuti::leggi_file(registro));
+    if (!registro.empty()) unlink(registro.c_str());
+#endif
+}
 
 // ===========================================================================
 // Windows of every size
