@@ -33,15 +33,15 @@ bool aspetta_blocco(Partita& p, int i) {
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
 }
 
-testing::AssertionResult al_primo_tasto(Partita& p) {
+testing::AssertionResult al_primo_tasto(Partita& p, int ms) {
     if (!p.avviata()) return testing::AssertionFailure() << "the program did not start";
-    if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no start prompt";
-    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no key wait at the start prompt";
+    if (!p.aspetta(prompt, ms)) return testing::AssertionFailure() << "no start prompt";
+    if (!p.aspetta_modo_tasto(ms)) return testing::AssertionFailure() << "no key wait at the start prompt";
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult finisce_bene(Partita& p) {
-    int st = fine_o_arresto(p);
+testing::AssertionResult finisce_bene(Partita& p, int ms) {
+    int st = fine_o_arresto(p, ms);
     if (st == -1) return testing::AssertionFailure() << "the program did not end";
     if (!WIFEXITED(st)) return testing::AssertionFailure() << "status " << st;
     if (WEXITSTATUS(st) != 0) return testing::AssertionFailure() << "exit status " << WEXITSTATUS(st);

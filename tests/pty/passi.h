@@ -48,12 +48,13 @@ std::string blocco_ascii(int i);
 // Waits for the end of question i's block: its title, then its last option.
 bool aspetta_blocco(Partita& p, int i);
 
-// Started, shown the start prompt, and waiting for the key.
-testing::AssertionResult al_primo_tasto(Partita& p);
+// Started, shown the start prompt, and waiting for the key, each within
+// `ms`.
+testing::AssertionResult al_primo_tasto(Partita& p, int ms = attesa_ms);
 
-// Ends with status 0 (the next state change that is not a resume), with
-// the terminal's settings as they were before the run.
-testing::AssertionResult finisce_bene(Partita& p);
+// Ends within `ms` with status 0 (the next state change that is not a
+// resume), with the terminal's settings as they were before the run.
+testing::AssertionResult finisce_bene(Partita& p, int ms = attesa_ms);
 
 // In key-wait mode, and still there a while later: the wait waits.
 testing::AssertionResult resta_in_attesa(Partita& p);

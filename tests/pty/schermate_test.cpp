@@ -174,7 +174,13 @@ TEST(Insieme, NothingLostUnderAnEightBitLocale) {
     Avvio a;
     a.locale = "it_IT.ISO-8859-1";
     a.ambiente = {"LOCPATH=" TELEQUIZ_LOCALE};
-    std::string registro;
+    // valgrind's report, in a file removed at the end of the test.
+    struct Registro {
+        std::string nome;
+        ~Registro() {
+            if (!nome.empty()) unlink(nome.c_str());
+        }
+    } registro;
     if (!sanitizzato) {
 #ifndef TELEQUIZ_VALGRIND
         GTEST_SKIP() << "no valgrind";
@@ -183,26 +189,28 @@ TEST(Insieme, NothingLostUnderAnEightBitLocale) {
         const int fd = mkstemp(nome);
         ASSERT_GE(fd, 0);
         close(fd);
-        registro = nome;
+        registro.nome = nome;
         a.argv = {TELEQUIZ_VALGRIND, "--quiet", "--leak-check=full", "--errors-for-leak-kinds=definite,indirect",
-                  "--error-exitcode=99", "--log-file=" + registro, TELEQUIZ};
+                  "--error-exitcode=99", "--log-file=" + registro.nome, TELEQUIZ_SENZA_DEBUG};
 #endif
     }
+    // Under valgrind, on a machine busy with other tests, each step may take
+    // much longer than the program alone needs.
+    const int lento_ms = 10 * attesa_ms;
     Partita p(a);
-    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(al_primo_tasto(p, lento_ms));
     EXPECT_NE(p.uscita().find("conter\xE0 0 punti"), std::string::npos)
         << "no Latin-1 a grave (E0) in the introduction";
     p.batti("x");
-    ASSERT_TRUE(aspetta_blocco(p, 1));
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1), lento_ms));
     p.batti("\x04");
-    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt"), lento_ms));
+    ASSERT_TRUE(p.aspetta_modo_tasto(lento_ms)) << "no last key wait";
     p.batti(" ");
     // What valgrind found, or what the sanitized program wrote after the box.
     const std::string& uscita = p.uscita();
-    EXPECT_TRUE(finisce_bene(p)) << (registro.empty() ? uscita.substr(uscita.rfind("su 100"))
-                                                      : aiuti::leggi_file(registro));
-    if (!registro.empty()) unlink(registro.c_str());
+    EXPECT_TRUE(finisce_bene(p, lento_ms)) << (registro.nome.empty() ? uscita.substr(uscita.rfind("su 100"))
+                                                               : aiuti::leggi_file(registro.nome));
 #endif
 }
 
