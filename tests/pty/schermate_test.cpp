@@ -181,7 +181,9 @@ TEST(Insieme, NothingLostUnderAnEightBitLocale) {
             if (!nome.empty()) unlink(nome.c_str());
         }
     } registro;
-    if (!sanitizzato) {
+    if (sanitizzato) {
+        a.ambiente.push_back("ASAN_OPTIONS=detect_leaks=1");
+    } else {
 #ifndef TELEQUIZ_VALGRIND
         GTEST_SKIP() << "no valgrind";
 #else
