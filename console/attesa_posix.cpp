@@ -6,17 +6,18 @@
 //   opened --entra--> in the foreground --> key-wait mode
 //            (a background job stops     (settings saved once; handlers
 //             on SIGTTOU until `fg`,      and the changed copy set, then
-//             as the driver stops any     in_modo_tasto)
-//             job touching the terminal)
+//             as the driver stops any     in_modo_tasto; a SIGCONT noted
+//             job touching the terminal)  so far is answered by them)
 //
 //   key-wait mode --a key--------------> normal mode (esci) --> closed
 //   key-wait mode --Ctrl-Z-------------> normal mode, stopped (fermati); on
 //                                        SIGCONT, or at once where the stop
 //                                        is dropped, entra again
 //   key-wait mode --a stop not caught--> normal mode if the terminal is
-//      (SIGSTOP, SIGTTIN, SIGTTOU),      ours, then entra again: whoever
-//      then SIGCONT                      took over meanwhile may have put
-//                                        other settings in place
+//      (SIGSTOP; SIGTTIN or SIGTTOU      ours, then entra again: whoever
+//      from kill, or the driver's at a   took over meanwhile may have put
+//      read), then SIGCONT; or SIGCONT   other settings in place
+//      alone
 //   key-wait mode --ending signal------> normal mode if the terminal is ours,
 //                                        then death by that signal
 //   any other state --ending signal----> death by it, the default action
@@ -264,6 +265,7 @@ public:
             return false;
         }
         term.in_modo_tasto = 1;
+        ripreso = 0;  // a SIGCONT noted so far is answered by these settings
         return true;
     }
 
@@ -280,27 +282,10 @@ public:
                 fermati();
             }
             if (ripreso || !term.in_modo_tasto) {
-                // Out of key-wait mode as far as the terminal is ours, then in
-                // again from the start. Here after:
-                //  - Ctrl-Z, or SIGTSTP from kill: fermati left key-wait
-                //    mode and stopped. Where the stop is dropped (an orphaned
-                //    process group: started as a session leader), no SIGCONT
-                //    comes, and the mode left is what brings the wait here.
-                //  - a stop not caught, in pselect: SIGSTOP, or SIGTTIN or
-                //    SIGTTOU from kill. The terminal was left in key-wait
-                //    mode, and whoever took it meanwhile may have set other
-                //    settings.
-                //  - the driver's SIGTTIN at a read, when the terminal was
-                //    taken from us without a stop: SIGCONT, held off there,
-                //    comes at the next pselect, if the key goes on.
-                //  - a stop in entra waiting for the foreground (a start in
-                //    the background, or `bg` after a stop, then `fg`): its
-                //    SIGCONT is still noted, so the next byte asked for passes
-                //    here once more and sets the same settings again, as a
-                //    SIGCONT sent to a wait that was not stopped does.
-                // Continued in the background, esci leaves the settings to the
-                // job in the foreground and entra stops until `fg`.
-                ripreso = 0;
+                // After a stop or a SIGCONT, as the diagram at the top has
+                // it: out of key-wait mode as far as the terminal is ours,
+                // then in again from the start, which in the background
+                // stops until `fg`.
                 esci();
                 if (!entra()) return sorgente_chiusa;
             }

@@ -40,9 +40,10 @@ Filtro::int_type Filtro::overflow(int_type c) {
 
 // A flush: everything so far goes out, the end of a row that may still
 // break included, so that it is on the screen before the program waits.
+// Only -1 from the destination's flush is a failure, as for any stream.
 int Filtro::sync() {
     bool ok = scarica(true) && svuota();
-    return ok && destinazione_->pubsync() == 0 ? 0 : -1;
+    return ok && destinazione_->pubsync() != -1 ? 0 : -1;
 }
 
 bool Filtro::accoda(const char* s, size_t n) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "console/caratteri.h"
+#include "console/codifica.h"
 #include "console/convertitore.h"
+#include "console/filtro.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ TEST(Convertitore, AFlushInTheMiddleOfACharacterWritesNothingOfIt) {
 }
 
 // Each maximal broken piece becomes one U+FFFD, and the text around it
-// passes.
+// passes; every edge of the well-formed sequences is a character.
 TEST(Convertitore, WhatIsNotUtf8BecomesTheReplacementCharacter) {
     const struct {
         const char* nome;
@@ -110,6 +113,41 @@ TEST(Convertitore, WhatIsNotUtf8BecomesTheReplacementCharacter) {
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"the highest code point", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
         {"a lead left at the end", "ok\xE2\x95", u"ok\uFFFD"},
+        // Each row of the standard's table of well-formed sequences: its
+        // first and last second byte, and one past each.
+        {"C2 80, the first of two bytes", "\xC2\x80", u"\u0080"},
+        {"C2 7F", "\xC2\x7F", u"\uFFFD\x7F"},
+        {"DF BF, the last of two bytes", "\xDF\xBF", u"\u07FF"},
+        {"DF C0", "\xDF\xC0", u"\uFFFD\uFFFD"},
+        {"E0 A0 80, the first of three bytes", "\xE0\xA0\x80", u"\u0800"},
+        {"E0 9F 80, overlong", "\xE0\x9F\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"E0 BF BF", "\xE0\xBF\xBF", u"\u0FFF"},
+        {"E0 C0 80", "\xE0\xC0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"E1 80 80", "\xE1\x80\x80", u"\u1000"},
+        {"E1 7F 80", "\xE1\x7F\x80", u"\uFFFD\x7F\uFFFD"},
+        {"EC BF BF", "\xEC\xBF\xBF", u"\uCFFF"},
+        {"EC C0 80", "\xEC\xC0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"ED 80 80", "\xED\x80\x80", u"\uD000"},
+        {"ED 7F 80", "\xED\x7F\x80", u"\uFFFD\x7F\uFFFD"},
+        {"ED 9F BF, the last before the surrogates", "\xED\x9F\xBF", u"\uD7FF"},
+        {"EE 80 80, the first after the surrogates", "\xEE\x80\x80", u"\uE000"},
+        {"EE 7F 80", "\xEE\x7F\x80", u"\uFFFD\x7F\uFFFD"},
+        {"EF BF BF, the last of three bytes", "\xEF\xBF\xBF", u"\uFFFF"},
+        {"EF C0 80", "\xEF\xC0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"EF BF BD, the replacement character itself", "a\xEF\xBF\xBD" "b", u"a\uFFFDb"},
+        {"F0 90 80 80, the first of four bytes", "\xF0\x90\x80\x80", u"\xD800\xDC00"},
+        {"F0 8F 80 80, overlong", "\xF0\x8F\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"F0 BF BF BF", "\xF0\xBF\xBF\xBF", u"\xD8BF\xDFFF"},
+        {"F0 C0 80 80", "\xF0\xC0\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"F1 80 80 80", "\xF1\x80\x80\x80", u"\xD8C0\xDC00"},
+        {"F1 7F 80 80: DEL is no continuation byte", "\xF1\x7F\x80\x80", u"\uFFFD\x7F\uFFFD\uFFFD"},
+        {"F3 BF BF BF", "\xF3\xBF\xBF\xBF", u"\xDBBF\xDFFF"},
+        {"F3 C0 80 80", "\xF3\xC0\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"F4 80 80 80", "\xF4\x80\x80\x80", u"\xDBC0\xDC00"},
+        {"F4 7F 80 80", "\xF4\x7F\x80\x80", u"\uFFFD\x7F\uFFFD\uFFFD"},
+        {"F5 80 80 80: F5 leads nothing", "\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // Past the second byte, only 80-BF continue a character.
+        {"DEL and C0 as third bytes", "\xE1\x80\x7F\xE1\x80\xC0", u"\uFFFD\x7F\uFFFD\uFFFD"},
     };
     for (const auto& c : casi) {
         EXPECT_EQ(unisci(converti({c.byte})), c.atteso) << c.nome;
@@ -141,6 +179,23 @@ TEST(Convertitore, EachFlushIsOneWrite) {
     out << std::flush;
     out << "1) Marcel\n" << std::flush;
     EXPECT_EQ(c.scritture, (std::vector<std::u16string>{u"Vuoi metterti alla prova?\n\nconter\u00E0", u"1) Marcel\n"}));
+}
+
+int console_larga() { return 80; }
+
+// The output filter writing through the converter, as on the Windows console:
+// each line ended with std::endl is one write, whole, and the stream stays
+// good for the lines after it.
+TEST(Convertitore, UnderTheOutputFilterAsOnTheWindowsConsole) {
+    Console c;
+    console::Convertitore conv(c.scrivi());
+    console::Filtro filtro(&conv, console::codifica_utf8(), console_larga, true);
+    std::ostream out(&filtro);
+    out << "Vuoi metterti alla prova?" << std::endl;
+    out << "risposta che sbaglierai conter" << a << " 0 punti." << std::endl;
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(c.scritture, (std::vector<std::u16string>{u"Vuoi metterti alla prova?\n",
+                                                        u"risposta che sbaglierai conter\u00E0 0 punti.\n"}));
 }
 
 // A console that takes no text makes the flush fail, so the stream knows.

@@ -158,6 +158,10 @@ TEST(Filtro, NarrowWindowBreaksLinesAtBlanks) {
          "aaaa bbbb cccc\nddddd eee\n"},
         {"windows 79 columns", 79, windows, lunga79, std::string(39, 'a') + "\n" + std::string(39, 'b') + "\n"},
         {"windows 80 columns lays out as the console", 80, windows, lunga79, lunga79},
+        // 1320 bytes: the filter's buffer of 1024 fills just after the t
+        // of a word that then goes past the edge.
+        {"a line longer than the filter's buffer", 40, posix, ripeti("televisore ", 119) + "televisore\n",
+         ripeti("televisore televisore televisore\n", 40)},
         {"one column", 1, posix, "ab c\n", "a\nb\nc\n"},
         {"windows, one column", 1, windows, "ab\n", "a\nb\n"},
     };
@@ -352,6 +356,13 @@ protected:
     int sync() override { return -1; }
 };
 
+// A destination whose flush succeeds with a value other than 0: a stream
+// buffer's flush fails only with -1.
+class ScaricaConUno : public std::stringbuf {
+protected:
+    int sync() override { return 1; }
+};
+
 // What the destination fails to take is an error of the stream written to:
 // at the flush for text that waited, at the write for more text than the
 // filter holds.
@@ -387,10 +398,14 @@ TEST(Filtro, FailedOutputSetsTheBadBit) {
     }
     // Where the destination takes all, the stream stays good.
     std::stringbuf dest;
-    console::Filtro filtro(&dest, console::codifica_utf8(), nullptr, posix);
-    std::ostream out(&filtro);
-    out << lungo << std::flush;
-    EXPECT_TRUE(out.good());
+    ScaricaConUno con_uno;
+    for (std::stringbuf* d : {&dest, static_cast<std::stringbuf*>(&con_uno)}) {
+        console::Filtro filtro(d, console::codifica_utf8(), nullptr, posix);
+        std::ostream out(&filtro);
+        out << lungo << std::flush;
+        EXPECT_TRUE(out.good());
+        EXPECT_EQ(d->str(), ripeti("abc \u00e8\n", 2000));
+    }
 }
 
 }  // namespace

@@ -1,20 +1,28 @@
 // The standard streams around a Flussi, on the platform's own console code:
 // while it lives std::cout writes through the filter, and once it is gone
 // std::cout and std::cin have the buffers they had before it, with all that
-// was written out. Standard output goes to a file for the test, standard
-// input comes from /dev/null or from a pseudo-terminal, so no terminal of
-// the one who runs it is needed or touched.
+// was written out; and the buffer standard output is written through, which
+// goes on after a write that took only part of the text. Standard output
+// goes to a file or a pipe for the test, standard input comes from /dev/null
+// or from a pseudo-terminal, so no terminal of the one who runs it is needed
+// or touched.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/piattaforma.h"
 
 namespace {
 
@@ -93,6 +101,61 @@ TEST(Flussi, OriginalBuffersBackAfterwards) {
         EXPECT_EQ(cin_dopo, cin_prima);
         EXPECT_EQ(scritto, "prova\n");
     }
+}
+
+volatile sig_atomic_t interruzioni = 0;
+void interrompi(int) { interruzioni = interruzioni + 1; }
+
+// Standard output on a pipe that is read slowly, and a timer whose signal
+// interrupts the writes that wait for room in it: a write cut short by the
+// signal, or stopped before its first byte, goes on from where it stopped,
+// so the reader gets every byte once and in order.
+TEST(Uscita, AShortWriteGoesOnFromWhereItStopped) {
+    std::string testo;
+    for (int i = 0; testo.size() < (1u << 20); ++i) testo += std::to_string(i) + " ";
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+
+    // The reader holds the signal off, so that it comes to the writer.
+    sigset_t allarme, prima;
+    sigemptyset(&allarme);
+    sigaddset(&allarme, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &allarme, &prima);
+    std::string letto;
+    std::thread lettore([&] {
+        char pezzo[4096];
+        for (ssize_t n; (n = read(tubo[0], pezzo, sizeof pezzo)) > 0;) {
+            letto.append(pezzo, static_cast<size_t>(n));
+            usleep(20);
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &prima, nullptr);
+
+    // No SA_RESTART: the signal makes a waiting write return.
+    struct sigaction sa{}, vecchia{};
+    sa.sa_handler = interrompi;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &sa, &vecchia), 0);
+    const itimerval ogni_200_us{{0, 200}, {0, 200}}, fermo{};
+    interruzioni = 0;
+    std::streamsize scritti = 0;
+    {
+        Deviato uscita(STDOUT_FILENO, tubo[1]);
+        setitimer(ITIMER_REAL, &ogni_200_us, nullptr);
+        scritti = console::piattaforma::buffer_uscita()->sputn(testo.data(),
+                                                               static_cast<std::streamsize>(testo.size()));
+        setitimer(ITIMER_REAL, &fermo, nullptr);
+    }
+    sigaction(SIGALRM, &vecchia, nullptr);
+    close(tubo[1]);
+    lettore.join();
+    close(tubo[0]);
+
+    EXPECT_GT(interruzioni, 0) << "no signal came while writing";
+    EXPECT_EQ(scritti, static_cast<std::streamsize>(testo.size()));
+    const auto diversi = std::mismatch(letto.begin(), letto.end(), testo.begin(), testo.end());
+    EXPECT_TRUE(letto == testo) << letto.size() << " bytes read of " << testo.size() << ", the first wrong at "
+                                << (diversi.first - letto.begin());
 }
 
 }  // namespace

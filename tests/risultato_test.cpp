@@ -241,6 +241,7 @@ TEST(Risultato, LineEndsAfterTheBoxFitTheWindow) {
         {"80x9", {80, 80, 9, {}}, 80, 64, 7, 1},
         {"80x8: the box and the cursor's row", {80, 80, 8, {}}, 80, 64, 7, 0},
         {"80x5: the box does not fit", {80, 80, 5, {}}, 80, 64, 7, 0},
+        {"80x1: one row", {80, 80, 1, {}}, 80, 64, 7, 0},
         {"40x24, two verdict rows", {40, 40, 24, {}}, 40, 100, 8, 15},
         {"40x20", {40, 40, 20, {}}, 40, 100, 8, 11},
         {"20x24, twelve rows", {20, 20, 24, {}}, 20, 100, 12, 11},

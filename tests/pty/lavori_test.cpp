@@ -2,9 +2,11 @@
 // during a key wait, stops and resumes, the background, and the terminal
 // lost or never the program's to stop on.
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,120 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     p.batti("\x03");
     EXPECT_TRUE(muore_di(p, SIGINT));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// strace attached to a running process, writing the ioctl calls it makes to
+// a file, until the process ends.
+class Traccia {
+public:
+    explicit Traccia(pid_t pid) {
+#ifdef TELEQUIZ_STRACE
+        char nome[] = "/tmp/telequiz-strace.XXXXXX";
+        const int fd = mkstemp(nome);
+        char nome_errori[] = "/tmp/telequiz-strace-errori.XXXXXX";
+        const int errori = mkstemp(nome_errori);
+        if (fd < 0 || errori < 0) return;
+        close(fd);
+        file_ = nome;
+        errori_ = nome_errori;
+        strace_ = fork();
+        if (strace_ == 0) {
+            dup2(errori, STDERR_FILENO);
+            const std::string chi = std::to_string(pid);
+            execl(TELEQUIZ_STRACE, TELEQUIZ_STRACE, "-e", "trace=ioctl", "-o", file_.c_str(), "-p", chi.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(errori);
+#else
+        (void)pid;
+#endif
+    }
+
+    ~Traccia() {
+        if (strace_ > 0) {
+            kill(strace_, SIGKILL);
+            waitpid(strace_, nullptr, 0);
+        }
+        if (!file_.empty()) unlink(file_.c_str());
+        if (!errori_.empty()) unlink(errori_.c_str());
+    }
+
+    Traccia(const Traccia&) = delete;
+    Traccia& operator=(const Traccia&) = delete;
+
+    // Waits until strace says it is attached; false when it gives up first.
+    bool attaccata() {
+        for (int i = 0; strace_ > 0 && i < attesa_ms / 10; ++i) {
+            if (errori().find("attached") != std::string::npos) return true;
+            if (waitpid(strace_, nullptr, WNOHANG) == strace_) strace_ = -1;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // What strace said of itself.
+    std::string errori() const { return aiuti::leggi_file(errori_); }
+
+    // Once the process has ended and strace with it, what strace wrote.
+    std::string chiamate() {
+        for (int i = 0; strace_ > 0 && i < attesa_ms / 10; ++i) {
+            if (waitpid(strace_, nullptr, WNOHANG) == strace_) {
+                strace_ = -1;
+                return aiuti::leggi_file(file_);
+            }
+            usleep(10000);
+        }
+        return "";
+    }
+
+private:
+    pid_t strace_ = -1;
+    std::string file_, errori_;
+};
+
+// Back in key-wait mode after `fg`, the wait stays there: the settings are
+// changed once to enter key-wait mode and once to leave it when the key is
+// whole, however the key's bytes come (here one a write), as strace counts
+// the calls that change them; and none of them is echoed.
+TEST(Lavoro, AfterFgTheModeIsSetOnce) {
+#ifndef TELEQUIZ_STRACE
+    GTEST_SKIP() << "no strace";
+#endif
+    Avvio a;
+    a.sfondo = true;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop in the background";
+    ASSERT_TRUE(p.aspetta(prompt));
+    Traccia traccia(p.pid());
+    if (!traccia.attaccata()) {
+        // Where only a parent may trace its children (Yama's ptrace_scope 1).
+        if (traccia.errori().find("Operation not permitted") != std::string::npos)
+            GTEST_SKIP() << "strace may not attach here: " << traccia.errori();
+        FAIL() << "strace did not attach: " << traccia.errori();
+    }
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: status " << st;
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+
+    const size_t da = p.uscita().size();
+    for (char c : std::string("\x1b[A")) {
+        p.batti(std::string(1, c));
+        p.raccogli(20);
+    }
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
+    p.batti("\x03");
+    st = fine_o_arresto(p);
+    ASSERT_TRUE(st != -1 && WIFSIGNALED(st)) << "status " << st;
+
+    std::istringstream righe(traccia.chiamate());
+    int cambi = 0;
+    for (std::string riga; std::getline(righe, riga);) cambi += riga.find("TCSETS") != std::string::npos;
+    EXPECT_EQ(cambi, 2) << "settings changes, as strace sees them";
 }
 
 // The same with SIGCONT ignored from the start: the first wait still waits

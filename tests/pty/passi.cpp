@@ -34,11 +34,11 @@ bool aspetta_blocco(Partita& p, int i) {
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
 }
 
-testing::AssertionResult al_primo_tasto(Partita& p) {
+testing::AssertionResult al_primo_tasto(Partita& p, int ms) {
     if (!p.avviata()) return testing::AssertionFailure() << "the program did not start";
-    if (!p.aspetta(prompt)) return testing::AssertionFailure() << "no start prompt";
-    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no key wait at the start prompt";
-    if (p.chiede_celle() && !p.aspetta(domanda_celle)) {
+    if (!p.aspetta(prompt, ms)) return testing::AssertionFailure() << "no start prompt";
+    if (!p.aspetta_modo_tasto(ms)) return testing::AssertionFailure() << "no key wait at the start prompt";
+    if (p.chiede_celle() && !p.aspetta(domanda_celle, ms)) {
         return testing::AssertionFailure() << "no question to the terminal at the start prompt";
     }
     return testing::AssertionSuccess();
@@ -68,8 +68,8 @@ testing::AssertionResult esce_con(Partita& p, int codice, int ms) {
     return altra_fine(uscito_con(codice), st);
 }
 
-testing::AssertionResult finisce_bene(Partita& p) {
-    testing::AssertionResult fine = esce_con(p, 0);
+testing::AssertionResult finisce_bene(Partita& p, int ms) {
+    testing::AssertionResult fine = esce_con(p, 0, ms);
     if (!fine) return fine;
     const int richieste = p.chiede_celle() ? 2 : 0;
     if (p.richieste() != richieste) {

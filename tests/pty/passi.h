@@ -49,8 +49,9 @@ std::string blocco_ascii(int i);
 bool aspetta_blocco(Partita& p, int i);
 
 // Started, shown the start prompt, and waiting for the key, having asked
-// the terminal how it draws characters where it is meant to.
-testing::AssertionResult al_primo_tasto(Partita& p);
+// the terminal how it draws characters where it is meant to, each within
+// `ms`.
+testing::AssertionResult al_primo_tasto(Partita& p, int ms = attesa_ms);
 
 // How a run ends, read as the next state change that is not a resume (see
 // fine_o_arresto) within ms. When it is another, each says which.
@@ -61,11 +62,11 @@ testing::AssertionResult muore_di(Partita& p, int sig, int ms = attesa_ms);
 // Ends with exit status `codice`.
 testing::AssertionResult esce_con(Partita& p, int codice, int ms = attesa_ms);
 
-// Ends with exit status 0, with the terminal's settings as they were before
-// the run, having written no control but line ends and, where it is meant
-// to ask the terminal how it draws characters, the two cursor position
-// requests of that question.
-testing::AssertionResult finisce_bene(Partita& p);
+// Ends within `ms` with exit status 0, with the terminal's settings as they
+// were before the run, having written no control but line ends and, where
+// it is meant to ask the terminal how it draws characters, the two cursor
+// position requests of that question.
+testing::AssertionResult finisce_bene(Partita& p, int ms = attesa_ms);
 
 // A status of Partita::stato in words: "exited with status 0", "killed by
 // signal 2 (Interrupt)", "stopped by signal 20 (Stopped)", "continued", or

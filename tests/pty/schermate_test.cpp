@@ -1,5 +1,8 @@
 // Screens on a real terminal: whole quizzes played to the result box, on
 // windows of every size and character set, as the player sees them.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <sstream>
@@ -144,6 +147,74 @@ INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
                                          Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
                                                    "STY=1234.pts-0.host"}),
                          PerNome());
+
+// Whether the program was built with AddressSanitizer, which checks for
+// leaks itself when the program ends, failing its exit status.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizzato = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizzato = true;
+#else
+constexpr bool sanitizzato = false;
+#endif
+#else
+constexpr bool sanitizzato = false;
+#endif
+
+// Under an 8-bit locale that is installed (made by the build, found through
+// LOCPATH), the nine characters are converted to its set, each with a
+// conversion of its own: every one is closed again, so a whole quiz ends with
+// no memory lost, as valgrind, or the sanitized build's own check, sees it;
+// either makes the exit status fail on a leak.
+TEST(Insieme, NothingLostUnderAnEightBitLocale) {
+#ifndef TELEQUIZ_LOCALE
+    GTEST_SKIP() << "no 8-bit locale was made for the tests";
+#else
+    Avvio a;
+    a.locale = "it_IT.ISO-8859-1";
+    a.ambiente = {"LOCPATH=" TELEQUIZ_LOCALE};
+    // valgrind's report, in a file removed at the end of the test.
+    struct Registro {
+        std::string nome;
+        ~Registro() {
+            if (!nome.empty()) unlink(nome.c_str());
+        }
+    } registro;
+    if (sanitizzato) {
+        a.ambiente.push_back("ASAN_OPTIONS=detect_leaks=1");
+    } else {
+#ifndef TELEQUIZ_VALGRIND
+        GTEST_SKIP() << "no valgrind";
+#else
+        char nome[] = "/tmp/telequiz-valgrind.XXXXXX";
+        const int fd = mkstemp(nome);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        registro.nome = nome;
+        a.argv = {TELEQUIZ_VALGRIND, "--quiet", "--leak-check=full", "--errors-for-leak-kinds=definite,indirect",
+                  "--error-exitcode=99", "--log-file=" + registro.nome, TELEQUIZ_SENZA_DEBUG};
+#endif
+    }
+    // Under valgrind, on a machine busy with other tests, each step may take
+    // much longer than the program alone needs.
+    const int lento_ms = 10 * attesa_ms;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p, lento_ms));
+    EXPECT_NE(p.uscita().find("conter\xE0 0 punti"), std::string::npos)
+        << "no Latin-1 a grave (E0) in the introduction";
+    p.batti("x");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1), lento_ms));
+    p.batti("\x04");
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt"), lento_ms));
+    ASSERT_TRUE(p.aspetta_modo_tasto(lento_ms)) << "no last key wait";
+    p.batti(" ");
+    // What valgrind found, or what the sanitized program wrote after the box.
+    const std::string& uscita = p.uscita();
+    EXPECT_TRUE(finisce_bene(p, lento_ms)) << (registro.nome.empty() ? uscita.substr(uscita.rfind("su 100"))
+                                                               : aiuti::leggi_file(registro.nome));
+#endif
+}
 
 // ===========================================================================
 // Windows of every size
@@ -338,6 +409,20 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
     }
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
+}
+
+// A window 1 column wide when the program starts is a window all the same:
+// widened to 40 columns at the start prompt, question 1 is laid out for 40,
+// broken at its last blank before the edge.
+TEST(Ridimensionata, OneColumnAtTheStartIsAWindow) {
+    Partita p(1, 24, "C.UTF-8");
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key wait at the start prompt";
+    ASSERT_TRUE(p.ridimensiona(40, 24));
+    p.batti("x");
+    EXPECT_TRUE(p.aspetta("\r\nFRIENDS: \r\nCome si chiama la scimmietta che viveva\r\ncon Ross?\r\n\r\n"
+                          "1) Marcel\r\n2) Judy\r\n3) Richard\r\n"))
+        << "question 1 not laid out for 40 columns";
 }
 
 // Two texts the same, or the first line where they differ: whole quizzes

@@ -105,8 +105,19 @@ INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
                                          Tasto{"utf8_lead_then_del", "\xE2\x7F"},
                                          // C1 is no lead: a key of one byte.
                                          Tasto{"c1_byte", "\xC1"},
-                                         // U+07D0, the last character of two bytes.
-                                         Tasto{"utf8_u07d0", "\xDF\x90"}),
+                                         // U+07D0, from DF, the highest lead of two.
+                                         Tasto{"utf8_u07d0", "\xDF\x90"},
+                                         // An Italian keyboard's keys from C2, the lowest lead.
+                                         Tasto{"utf8_pound", "\xC2\xA3"},
+                                         Tasto{"utf8_degree", "\xC2\xB0"},
+                                         Tasto{"utf8_section", "\xC2\xA7"},
+                                         // The edges of the leads of three and four bytes.
+                                         Tasto{"utf8_u0905_from_e0", "\xE0\xA4\x85"},
+                                         Tasto{"utf8_replacement_char_from_ef", "\xEF\xBF\xBD"},
+                                         Tasto{"utf8_u10000_from_f0", "\xF0\x90\x80\x80"},
+                                         Tasto{"utf8_last_code_point_from_f4", "\xF4\x8F\xBF\xBF"},
+                                         // F5 is no lead: a key of one byte.
+                                         Tasto{"f5_byte", "\xF5"}),
                          PerNome());
 
 // ===========================================================================

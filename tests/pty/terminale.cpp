@@ -335,8 +335,8 @@ bool Partita::aspetta(const std::string& testo, int ms) {
     return true;
 }
 
-bool Partita::aspetta_modo_tasto() {
-    return raccogli(attesa_ms, [&] { return modo_tasto(impostazioni()); });
+bool Partita::aspetta_modo_tasto(int ms) {
+    return raccogli(ms, [&] { return modo_tasto(impostazioni()); });
 }
 
 int Partita::stato(int ms) {

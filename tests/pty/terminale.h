@@ -147,7 +147,7 @@ public:
     bool aspetta(const std::string& testo, int ms = attesa_ms);
 
     // Waits until the program has the terminal in key-wait mode.
-    bool aspetta_modo_tasto();
+    bool aspetta_modo_tasto(int ms = attesa_ms);
 
     // The next change of the program's state, or -1 when none comes in ms.
     int stato(int ms = attesa_ms);
