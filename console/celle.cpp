@@ -126,21 +126,23 @@ int Setaccio::leggi(int ms, bool dopo_rapporto) {
                 if (dopo_rapporto) return rapporto_preso;
                 break;  // and wait on for the byte asked for
             }
-            if (es.esito == Esame::no) {
-                coda_.assign(letti.begin() + 1, letti.end());
-                for (int& d : coda_) d = static_cast<unsigned char>(d);
-                return esc;
-            }
+            if (es.esito == Esame::no) return restituisci(letti);
             const int d = sorgente_.byte(resto_ms);
             if (d < 0) {
-                coda_.assign(letti.begin() + 1, letti.end());
-                for (int& k : coda_) k = static_cast<unsigned char>(k);
+                restituisci(letti);
                 coda_.push_back(d);
                 return esc;
             }
             letti += static_cast<char>(d);
         }
     }
+}
+
+int Setaccio::restituisci(const std::string& letti) {
+    coda_.clear();
+    for (std::size_t i = 1; i < letti.size(); ++i) coda_.push_back(static_cast<unsigned char>(letti[i]));
+    passati_ = 0;
+    return esc;
 }
 
 void Setaccio::completa(long long scadenza) {

@@ -87,6 +87,10 @@ private:
     // at each report it takes as well.
     int leggi(int ms, bool dopo_rapporto);
 
+    // Bytes read after an ESC that are no report, to pass on after it as
+    // they came; returns the ESC.
+    int restituisci(const std::string& letti);
+
     Sorgente& sorgente_;
     int attesi_;
     long long (*adesso_)();
