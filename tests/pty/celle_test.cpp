@@ -2,6 +2,8 @@
 // a box character and an accented letter in, asked at the first key wait
 // with the cursor position request. Answers that come at once, late or
 // never, a key quicker than the answers, and output that is no terminal.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -281,7 +283,8 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
 // `telequiz > risultato.txt` typed at a shell prompt: nothing is asked, and
 // the file holds the bytes of any file.
 TEST(Celle, OutputToAFileAsksNothing) {
-    const std::string file = testing::TempDir() + "telequiz-celle.txt";
+    // Named after this process, as other runs of the suite may be at it too.
+    const std::string file = testing::TempDir() + "telequiz-celle-" + std::to_string(getpid()) + ".txt";
     Avvio a = a_60(Avvio::Risponde::subito, true);
     a.file_uscita = file;
     Partita p(a);
