@@ -106,8 +106,6 @@ int Setaccio::byte(int ms) { return leggi(ms, false); }
 
 int Setaccio::leggi(int ms, bool dopo_rapporto) {
     if (passati_ < coda_.size()) return coda_[passati_++];
-    coda_.clear();
-    passati_ = 0;
     const long long inizio = adesso_();
     for (;;) {
         int resta = ms;

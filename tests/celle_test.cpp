@@ -24,6 +24,7 @@ TEST(Celle, WhatIsAReport) {
     } casi[] = {
         {"\x1b[12;3R", console::Esame::si, 12, 3, 7},
         {"\x1b[1;1Rxyz", console::Esame::si, 1, 1, 6},
+        {"\x1b[10;20R", console::Esame::si, 10, 20, 8},
         {"\x1b[99999;99999R", console::Esame::si, 99999, 99999, 14},
         {"\x1b", console::Esame::forse, 0, 0, 0},
         {"\x1b[", console::Esame::forse, 0, 0, 0},
@@ -209,6 +210,7 @@ TEST(Setaccio, TheKeyAndTheReports) {
          std::string("\x1b\0", 2), "", 20},
         {"two arrows typed ahead", poi(subito("x\x1b[A\x1b[B"), subito(rapporti, 20)), 2, "\x1b[A\x1b[B", "", 20},
         {"a lone Esc typed ahead", poi(subito("x\x1b"), subito(rapporti, 230)), 2, "\x1b", "", 230},
+        {"an unfinished sequence typed ahead", poi(subito("x\x1b[1"), subito(rapporti, 230)), 2, "\x1b[1", "", 230},
         {"a byte and the reports at the last millisecond", poi(subito("x"), poi(subito("y", 249), subito(rapporti))),
          2, "y", "", 249},
     };
@@ -313,7 +315,7 @@ public:
         salvate_ = riga_.substr(static_cast<size_t>(x), static_cast<size_t>(n));
         sx_ = x;
         sy_ = y;
-        return true;
+        return legge_;
     }
 
     bool ripristina() override {
@@ -323,6 +325,7 @@ public:
         return rimette_;
     }
 
+    bool legge_ = true;    // says it read the cells
     bool rimette_ = true;  // says it put the cells back
 
     std::u16string riga_;
@@ -359,12 +362,17 @@ TEST(Schermo, CellsReadOffTheConsole) {
         EXPECT_EQ(con.x_, c.x) << "the cursor was not put back";
         EXPECT_EQ(con.y_, 0);
     }
-    // A console that cannot put its cells back is not one to learn from.
-    Console rotta(80, 0, 2);
-    rotta.rimette_ = false;
-    Celle celle{7, 7};
-    EXPECT_FALSE(console::misura_schermo(rotta, celle));
-    EXPECT_EQ(celle.riquadro, 7);
+    // A console that cannot read or put back its cells is not one to learn
+    // from.
+    for (bool legge : {false, true}) {
+        SCOPED_TRACE(legge ? "cannot put back" : "cannot read");
+        Console rotta(80, 0, 2);
+        rotta.legge_ = legge;
+        rotta.rimette_ = false;
+        Celle celle{7, 7};
+        EXPECT_FALSE(console::misura_schermo(rotta, celle));
+        EXPECT_EQ(celle.riquadro, 7);
+    }
 }
 
 }  // namespace

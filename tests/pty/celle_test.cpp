@@ -279,6 +279,31 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
     EXPECT_EQ(p.uscita_altra().find("\x1b"), std::string::npos) << "a request on the other terminal";
 }
 
+// The question needs five columns to leave nothing behind: a narrower
+// window is not asked, and does not wait for answers. (At such widths the
+// prompt itself is cut over rows.)
+TEST(Celle, TheNarrowestWindowAsked) {
+    for (int colonne : {4, 5}) {
+        SCOPED_TRACE(colonne);
+        Avvio a = a_60(Avvio::Risponde::mai, false);
+        a.colonne = colonne;
+        Partita p(a);
+        ASSERT_TRUE(p.avviata());
+        ASSERT_TRUE(p.aspetta_modo_tasto());
+        p.raccogli(50);
+        const auto t = orologio::now();
+        p.batti("x");
+        ASSERT_TRUE(p.aspetta("FRIE"));
+        if (colonne == 4) {
+            EXPECT_LE(ms_da(t), 100) << "answers were waited for";
+        }
+        std::string tasti;
+        for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+        p.batti(tasti + " ");
+        EXPECT_TRUE(finisce_bene(p));
+    }
+}
+
 // Standard output to a file while the keyboard is the terminal, as
 // `telequiz > risultato.txt` typed at a shell prompt: nothing is asked, and
 // the file holds the bytes of any file.
