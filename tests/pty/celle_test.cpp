@@ -258,6 +258,30 @@ TEST(Celle, AKeyTypedAheadWithRepliesPipedIn) {
     EXPECT_NE(p.uscita().find("Hai totalizzato 34 punti su 100"), std::string::npos);
 }
 
+// A paste longer than a reply line can hold, typed with the start key while
+// the answers are waited for: what the wait read ahead reaches the reply
+// reader a line's worth at a time, and no byte of it is lost, so the reply
+// after 4096 blanks still counts.
+TEST(Celle, ALongPasteTypedAhead) {
+    struct {
+        const char* nome;
+        std::string incollato;  // with the start key
+        std::string poi;        // typed once the answers are no longer waited for
+    } casi[] = {
+        {"the reply in the paste", std::string(4096, ' ') + "2\n", ""},
+        {"the reply typed after it", std::string(4095, ' '), "2\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Partita p(a_60(Avvio::Risponde::mai, false));
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.batti("x" + c.incollato);
+        p.raccogli(300);
+        if (!c.poi.empty()) p.batti(c.poi);
+        EXPECT_TRUE(aspetta_blocco(p, 2)) << "the reply after the blanks was lost";
+    }
+}
+
 // Standard output on a terminal that is not the controlling one: the
 // keyboard's terminal is not the one the text is on, so nothing is asked
 // of either.
