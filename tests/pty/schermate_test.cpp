@@ -19,6 +19,9 @@
 namespace pty {
 namespace {
 
+using aiuti::in_ascii;
+using aiuti::in_latin1;
+using aiuti::in_utf8;
 using aiuti::ripeti;
 using pty::operator<<;  // found for the parameters when gtest prints them
 
@@ -26,24 +29,12 @@ using pty::operator<<;  // found for the parameters when gtest prints them
 // A whole quiz and the result box
 // ===========================================================================
 
-// The nine characters as a terminal of each character set receives them:
-// UTF-8; Latin-1, which has è and ù but no box lines, so these become
-// one-column ASCII stand-ins.
-struct Caratteri {
-    bool utf8;
-    std::string angoli[4];  // top left, top right, bottom left, bottom right
-    std::string orizzontale, verticale, e_grave, u_grave;
-};
-const Caratteri in_utf8 = {true, {"╔", "╗", "╚", "╝"}, "═", "║", "è", "ù"};
-const Caratteri in_latin1 = {false, {"+", "+", "+", "+"}, "=", "|", "\xE8", "\xF9"};
-const Caratteri in_ascii = {false, {"+", "+", "+", "+"}, "=", "|", "e", "u"};
-
 struct Terminale {
     const char* nome;
     int colonne;
     int righe;
     const char* locale;
-    const Caratteri* caratteri;
+    const aiuti::Caratteri* caratteri;  // as the terminal receives them
     const char* primo_tasto;  // typed in one write with the first reply
     bool iutf8 = true;        // the terminal says it shows UTF-8
     const char* variabile = nullptr;  // one more environment variable, NAME=value
@@ -59,7 +50,7 @@ class Risultato : public testing::TestWithParam<Terminale> {};
 // terminal as before.
 TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     const Terminale& term = GetParam();
-    const Caratteri& c = *term.caratteri;
+    const aiuti::Caratteri& c = *term.caratteri;
     Avvio a;
     a.colonne = term.colonne;
     a.righe = term.righe;
@@ -84,20 +75,8 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
         p.batti(riga);
     }
 
-    // 1 point to start and 3 for each of the 21 right replies: 64, written
-    // out here as the player reads it.
-    const std::string& lato = c.verticale;
-    const std::string uno = " Non c'", due = " male, anche se potresti impegnarti di pi";
-    const std::vector<std::string> box = {
-        c.angoli[0] + ripeti(c.orizzontale, 78) + c.angoli[1],
-        lato + std::string(78, ' ') + lato,
-        lato + " Hai totalizzato 64 punti su 100" + std::string(46, ' ') + lato,
-        lato + std::string(78, ' ') + lato,
-        lato + uno + c.e_grave + due + c.u_grave + "!" + std::string(78 - uno.size() - due.size() - 3, ' ') +
-            lato,
-        lato + std::string(78, ' ') + lato,
-        c.angoli[2] + ripeti(c.orizzontale, 78) + c.angoli[3],
-    };
+    // 1 point to start and 3 for each of the 21 right replies: 64.
+    const std::vector<std::string> box = aiuti::riquadro_di(64, 80, c);
 
     ASSERT_TRUE(p.aspetta(box.back() + ripeti("\r\n", 17))) << "no result box";
     EXPECT_TRUE(resta_in_attesa(p)) << "the typed-ahead \" 3\" ended the last key wait";
@@ -308,12 +287,12 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
         ASSERT_TRUE(p.aspetta(opzione.substr(opzione.rfind(' ') + 1) + "\r\n")) << "question " << i;
         p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
-    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box before the last key";
+    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box before the last key";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
 
     const Vista& v = p.vista();
     const std::vector<std::string> storia = v.storia();
-    const Scatola box = trova_scatola(storia, "\u2554", "\u255a");
+    const Scatola box = trova_scatola(storia, in_utf8.alto_sinistra, in_utf8.basso_sinistra);
     ASSERT_NE(box.cima, std::string::npos) << "no top border";
 
     // The replies' echo is the terminal's, on rows of its own.
@@ -321,25 +300,16 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
     for (size_t k = 0; k < box.cima; ++k) {
         if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
     }
-    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, "\u2554")));
+    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, in_utf8.alto_sinistra)));
     EXPECT_EQ(v.continuate(), 0u) << "a row was continued by the terminal's wrap";
 
     ASSERT_GE(box.righe.size(), 7u);
     for (size_t k = 0; k < box.righe.size(); ++k) {
         const std::string& riga = box.righe[k];
         EXPECT_EQ(celle(riga, m.larghe), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << riga;
-        if (k > 0 && k + 1 < box.righe.size()) {
-            EXPECT_EQ(riga.compare(0, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
-            EXPECT_EQ(riga.compare(riga.size() - 3, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
-        }
     }
     const int lato = m.larghe ? 2 : 1;
-    const std::string linea = ripeti("\u2550", (m.colonne_box - 2 * lato) / lato);
-    EXPECT_EQ(box.righe.front(), "\u2554" + linea + "\u2557");
-    EXPECT_EQ(box.righe.back(), "\u255a" + linea + "\u255d");
-    EXPECT_EQ(aiuti::testi_riquadro(box.righe, "\u2551"),
-              (std::vector<std::string>{riga_punteggio("punti-60.txt"),
-                                        "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
+    EXPECT_EQ(box.righe, aiuti::riquadro_di(c.punti, m.colonne_box, aiuti::in_celle(in_utf8, lato, lato)));
     const std::vector<std::string> visibili = v.schermo();
     const auto cima = std::find(visibili.begin(), visibili.end(), box.righe.front());
     ASSERT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
@@ -392,20 +362,18 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
         }
         p.batti("0\n");
     }
-    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box";
+    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box";
     ASSERT_TRUE(p.aspetta_modo_tasto());
     const std::string uscita = p.uscita();
-    const std::string box = uscita.substr(uscita.find("\u2554"));
+    const std::string box = uscita.substr(uscita.find(in_utf8.alto_sinistra));
     for (int larghezza : {60, 100}) {
         SCOPED_TRACE(larghezza);
         Vista v(larghezza, 24, true);
         v.scrivi(box);
-        const Scatola s = trova_scatola(v.storia(), "\u2554", "\u255a");
+        const Scatola s = trova_scatola(v.storia(), in_utf8.alto_sinistra, in_utf8.basso_sinistra);
         ASSERT_GE(s.righe.size(), 7u);
         for (const std::string& riga : s.righe) EXPECT_EQ(celle(riga), 60u) << riga;
-        EXPECT_EQ(aiuti::testi_riquadro(s.righe, "\u2551"),
-                  (std::vector<std::string>{riga_punteggio("tutte-saltate.txt"),
-                                            "Se non le hai saltate tutte fai abbastanza pena!"}));
+        EXPECT_EQ(s.righe, aiuti::riquadro_di(copione("tutte-saltate.txt").punti, 60, in_utf8));
     }
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
