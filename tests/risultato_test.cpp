@@ -46,7 +46,8 @@ TEST(Risultato, ScoresAtTheEdges) {
         std::vector<std::string> righe;
         for (size_t i = 0; i < 7; ++i) righe.push_back(box.substr(80 * i, 80));
 
-        EXPECT_EQ(righe, aiuti::riquadro(80, in_cp850, {aiuti::riga_punteggio(c.punti), "", aiuti::fasce[c.banda].verdetto}));
+        EXPECT_EQ(righe,
+                  aiuti::riquadro(80, in_cp850, {aiuti::riga_punteggio(c.punti), "", aiuti::fasce[c.banda].verdetto}));
         // The blanks after "su 100", counted by hand.
         EXPECT_EQ(righe[2], lato + " " + aiuti::riga_punteggio(c.punti) + std::string(c.spazi, ' ') + lato);
     }
