@@ -29,7 +29,10 @@ using pty::operator<<;  // found for the parameters when gtest prints them
 // A whole quiz and the result box
 // ===========================================================================
 
-struct Terminale {
+// A player's terminal: its size and locale, the nine characters as it
+// receives them, what it says of itself, and the key typed with the first
+// reply.
+struct Postazione {
     const char* nome;
     int colonne;
     int righe;
@@ -40,7 +43,7 @@ struct Terminale {
     const char* variabile = nullptr;  // one more environment variable, NAME=value
 };
 
-class Risultato : public testing::TestWithParam<Terminale> {};
+class Risultato : public testing::TestWithParam<Postazione> {};
 
 // A whole quiz: the start key typed together with the first reply, then 21
 // right and 12 wrong replies in all, the last line "1 3" holding a reply
@@ -49,14 +52,14 @@ class Risultato : public testing::TestWithParam<Terminale> {};
 // does not end the last key wait, a new key does, with status 0 and the
 // terminal as before.
 TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
-    const Terminale& term = GetParam();
-    const aiuti::Caratteri& c = *term.caratteri;
+    const Postazione& postazione = GetParam();
+    const aiuti::Caratteri& c = *postazione.caratteri;
     Avvio a;
-    a.colonne = term.colonne;
-    a.righe = term.righe;
-    a.locale = term.locale;
-    a.iutf8 = term.iutf8;
-    if (term.variabile) a.ambiente.push_back(term.variabile);
+    a.colonne = postazione.colonne;
+    a.righe = postazione.righe;
+    a.locale = postazione.locale;
+    a.iutf8 = postazione.iutf8;
+    if (postazione.variabile) a.ambiente.push_back(postazione.variabile);
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
 
@@ -67,7 +70,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
         if (i == 1) {
             // A key and a reply typed in one go: the key is one character
             // of the terminal's set, and takes nothing of the reply.
-            p.batti(term.primo_tasto + riga);
+            p.batti(postazione.primo_tasto + riga);
             ASSERT_TRUE(aspetta_blocco(p, 1));
             continue;
         }
@@ -85,7 +88,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     for (const std::string& riga : box) scritto += (scritto.empty() ? "" : "\r\n") + riga;
     EXPECT_NE(p.uscita().find(scritto), std::string::npos) << "the box's bytes, a line end after each row";
 
-    std::vector<std::string> righe = schermo(p.uscita(), term.colonne, term.righe, c.utf8);
+    std::vector<std::string> righe = schermo(p.uscita(), postazione.colonne, postazione.righe, c.utf8);
     size_t k = 0;
     while (k < righe.size() && righe[k].compare(0, box[0].size(), box[0]) != 0) ++k;
     ASSERT_LE(k + box.size(), righe.size()) << "no top row of the box on the screen";
@@ -108,22 +111,22 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
 // screen's copy of its own terminal's, and does not count. The Latin-1
 // locale need not be installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
-                         testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
-                                         Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
-                                         Terminale{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
-                                         Terminale{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
+                         testing::Values(Postazione{"80x24_C", 80, 24, "C", &in_utf8, "x"},
+                                         Postazione{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
+                                         Postazione{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
+                                         Postazione{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xEF\xBF\xBD"},
-                                         Terminale{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
+                                         Postazione{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xF0\x9F\x98\x80"},
-                                         Terminale{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
+                                         Postazione{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xF4\x8F\xBF\xBF"},
-                                         Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
-                                         Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
-                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
-                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
-                                         Terminale{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
+                                         Postazione{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
+                                         Postazione{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
+                                         Postazione{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
+                                         Postazione{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
+                                         Postazione{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
                                                    "STY=1234.pts-0.host"},
-                                         Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
+                                         Postazione{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
                                                    "STY=1234.pts-0.host"}),
                          PerNome());
 
@@ -254,7 +257,7 @@ struct Misura {
     const char* term = "xterm";
 };
 
-class Finestra : public testing::TestWithParam<Misura> {};
+class Dimensioni : public testing::TestWithParam<Misura> {};
 
 // A whole quiz with the replies of a script, typed one at a time, on a
 // window of every size: what the player reads is the introduction and the
@@ -265,7 +268,7 @@ class Finestra : public testing::TestWithParam<Misura> {};
 // characters take two cells), every row with both borders, its top and
 // bottom borders filled, its texts whole; all of it on the screen at the
 // last key wait, before that key.
-TEST_P(Finestra, EveryScreenFitsTheWindow) {
+TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
     const Misura& m = GetParam();
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
@@ -330,7 +333,7 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
 // not asked.
 constexpr bool larghe = true;
 constexpr Avvio::Risponde subito = Avvio::Risponde::subito;
-INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
+INSTANTIATE_TEST_SUITE_P(Pty, Dimensioni,
                          testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
                                          Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
                                          Misura{"80x8", 80, 8, 80}, Misura{"30x16", 30, 16, 30},

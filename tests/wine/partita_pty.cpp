@@ -131,7 +131,9 @@ std::u32string da_utf8(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i++]);
         const int seguono = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         char32_t punto = seguono == 0 ? c : c & (0x3F >> seguono);
-        for (int k = 0; k < seguono && i < s.size(); ++k) punto = punto << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
+        for (int k = 0; k < seguono && i < s.size(); ++k) {
+            punto = punto << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
+        }
         t += punto;
     }
     return t;
@@ -312,12 +314,12 @@ std::string percorso_windows(std::string p) {
     return p.compare(0, 1, "\\") == 0 ? "Z:" + p : p;
 }
 
-class Partita {
+class PartitaWine {
 public:
     // Starts `exe` under `wine` on a terminal of its own, `colonne` by
     // `righe`; with a `codepage` (not 0), through `cmd`, which sets the
     // console to it first.
-    Partita(const char* wine, const char* exe, int codepage) {
+    PartitaWine(const char* wine, const char* exe, int codepage) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(colonne);
         ws.ws_row = righe;
@@ -333,7 +335,7 @@ public:
         }
     }
 
-    ~Partita() {
+    ~PartitaWine() {
         if (pid_ > 0 && !finito_) {
             // The whole process group: the program and the console Wine
             // started for it.
@@ -343,8 +345,8 @@ public:
         if (master_ >= 0) close(master_);
     }
 
-    Partita(const Partita&) = delete;
-    Partita& operator=(const Partita&) = delete;
+    PartitaWine(const PartitaWine&) = delete;
+    PartitaWine& operator=(const PartitaWine&) = delete;
 
     bool avviata() const { return pid_ > 0; }
     bool finito() const { return finito_; }
@@ -465,7 +467,7 @@ int blocchi(const std::string& testo) {
 const std::string prompt = "iniziare)\n";
 
 // Says why the run failed, with what the screen and the program show; false.
-bool fallisce(const Partita& p, const std::string& perche) {
+bool fallisce(const PartitaWine& p, const std::string& perche) {
     std::cerr << "FAIL: " << perche << "\n";
     if (!p.schermo().errore().empty()) std::cerr << "screen model: " << p.schermo().errore() << "\n";
     if (p.finito()) {
@@ -534,7 +536,7 @@ bool leggi_argomenti(int argc, char** argv, Argomenti& a) {
 // The introduction with its rules and the start prompt, Wine's console
 // reading the terminal, and nothing left on the screen of the program's
 // measure of the cells.
-bool introduzione(Partita& p) {
+bool introduzione(PartitaWine& p) {
     const Schermo& s = p.schermo();
     // Nothing is typed before the prompt is drawn and Wine reads the terminal.
     if (!p.attendi(avvio_ms, [&] { return s.testo().find(prompt) != std::string::npos; }))
@@ -553,7 +555,7 @@ bool introduzione(Partita& p) {
 
 // The start key, which alone shows question 1, then each reply typed once
 // its question is shown, and no block more than the replies typed.
-bool domande(Partita& p, const char* primo, const std::vector<std::string>& risposte) {
+bool domande(PartitaWine& p, const char* primo, const std::vector<std::string>& risposte) {
     const Schermo& s = p.schermo();
     p.batti(primo);
     for (size_t i = 1; i <= risposte.size(); ++i) {
@@ -569,7 +571,7 @@ bool domande(Partita& p, const char* primo, const std::vector<std::string>& risp
 // The result box for `punti` on the screen after the last of `risposte`
 // replies, `ms` after it; then the last key wait waits, with no question
 // block more and no empty line more than the text has before the box.
-bool risultato(Partita& p, int punti, size_t risposte, long long& ms) {
+bool risultato(PartitaWine& p, int punti, size_t risposte, long long& ms) {
     const std::vector<std::u32string> box = scatola(punti);
     const Schermo& s = p.schermo();
     const auto ultima_risposta = orologio::now();
@@ -591,7 +593,7 @@ bool risultato(Partita& p, int punti, size_t risposte, long long& ms) {
 
 // The last key ends the run with status 0, and what comes after the box
 // (its 16 line ends, the console's last output) leaves it in place.
-bool fine(Partita& p, const char* ultimo, const std::vector<std::u32string>& box) {
+bool fine(PartitaWine& p, const char* ultimo, const std::vector<std::u32string>& box) {
     const Schermo& s = p.schermo();
     p.batti(ultimo);
     if (!p.attendi(attesa_ms, [&] { return p.finito(); })) return fallisce(p, "the last key did not end the run");
@@ -607,7 +609,7 @@ bool fine(Partita& p, const char* ultimo, const std::vector<std::u32string>& box
 int main(int argc, char** argv) {
     Argomenti a;
     if (!leggi_argomenti(argc, argv, a)) return 2;
-    Partita p(a.wine, a.exe, a.codepage);
+    PartitaWine p(a.wine, a.exe, a.codepage);
     if (!p.avviata()) {
         std::cerr << "partita_pty: forkpty: " << std::strerror(errno) << "\n";
         return 1;
@@ -616,6 +618,7 @@ int main(int argc, char** argv) {
     if (!introduzione(p) || !domande(p, a.primo, a.risposte) || !risultato(p, a.punti, a.risposte.size(), ms_scatola) ||
         !fine(p, a.ultimo, scatola(a.punti)))
         return 1;
-    std::cout << p.schermo().letti() << " bytes of terminal output, the box " << ms_scatola << " ms after the last reply\n";
+    std::cout << p.schermo().letti() << " bytes of terminal output, the box " << ms_scatola
+              << " ms after the last reply\n";
     return 0;
 }
