@@ -1,7 +1,7 @@
 // POSIX terminals: the key wait on the controlling terminal.
 //
-// One wait goes through these states; all its terminal state is `term`, and
-// the moves are the member functions of Attesa:
+// One wait goes through these states; all its terminal state is
+// `tastiera`, and the moves are the member functions of Attesa:
 //
 //   opened --entra--> in the foreground --> key-wait mode
 //            (a background job stops     (settings saved once; handlers
@@ -47,16 +47,16 @@ namespace console::piattaforma {
 namespace {
 
 // ===========================================================================
-// The terminal of the wait in progress
+// The keyboard of the wait in progress
 // ===========================================================================
 
-struct Terminale {
+struct Tastiera {
     int fd = -1;
     termios normale{};  // the settings found when the wait began
     bool salvate = false;
     volatile sig_atomic_t in_modo_tasto = 0;  // the settings for one key are set
 };
-Terminale term;
+Tastiera tastiera;
 
 volatile sig_atomic_t sospensione_chiesta = 0;  // Ctrl-Z came
 volatile sig_atomic_t ripreso = 0;              // SIGCONT came
@@ -73,11 +73,11 @@ termios per_un_tasto(termios t) {
     return t;
 }
 
-bool in_primo_piano() { return tcgetpgrp(term.fd) == getpgrp(); }
+bool in_primo_piano() { return tcgetpgrp(tastiera.fd) == getpgrp(); }
 
 // tcsetattr, tried again when a signal interrupts it.
 bool imposta(const termios& t) {
-    while (tcsetattr(term.fd, TCSANOW, &t) != 0) {
+    while (tcsetattr(tastiera.fd, TCSANOW, &t) != 0) {
         if (errno != EINTR) return false;
     }
     return true;
@@ -87,8 +87,8 @@ bool imposta(const termios& t) {
 // ours to change: in the background, the settings are another job's.
 // Called with the wait's signals held off, so that it is safe in a handler.
 void torna_normale() {
-    if (term.in_modo_tasto && in_primo_piano()) imposta(term.normale);
-    term.in_modo_tasto = 0;
+    if (tastiera.in_modo_tasto && in_primo_piano()) imposta(tastiera.normale);
+    tastiera.in_modo_tasto = 0;
 }
 
 // ===========================================================================
@@ -255,16 +255,16 @@ public:
     // set together. False when the terminal cannot be had or read.
     bool entra() {
         if (!aspetta_primo_piano()) return false;
-        if (!term.salvate) {
-            if (tcgetattr(term.fd, &term.normale) != 0) return false;
-            term.salvate = true;
+        if (!tastiera.salvate) {
+            if (tcgetattr(tastiera.fd, &tastiera.normale) != 0) return false;
+            tastiera.salvate = true;
         }
         segnali_.arma();
-        if (!imposta(per_un_tasto(term.normale))) {
+        if (!imposta(per_un_tasto(tastiera.normale))) {
             segnali_.disarma();
             return false;
         }
-        term.in_modo_tasto = 1;
+        tastiera.in_modo_tasto = 1;
         ripreso = 0;  // a SIGCONT noted so far is answered by these settings
         return true;
     }
@@ -281,7 +281,7 @@ public:
                 sospensione_chiesta = 0;
                 fermati();
             }
-            if (ripreso || !term.in_modo_tasto) {
+            if (ripreso || !tastiera.in_modo_tasto) {
                 // After a stop or a SIGCONT, as the diagram at the top has
                 // it: out of key-wait mode as far as the terminal is ours,
                 // then in again from the start, which in the background
@@ -291,15 +291,15 @@ public:
             }
             fd_set pronti;
             FD_ZERO(&pronti);
-            FD_SET(term.fd, &pronti);
+            FD_SET(tastiera.fd, &pronti);
             timespec attesa{ms / 1000, (ms % 1000) * 1000000L};
-            int n = pselect(term.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa,
+            int n = pselect(tastiera.fd + 1, &pronti, nullptr, nullptr, ms < 0 ? nullptr : &attesa,
                             segnali_.aperti());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return sorgente_chiusa;
             if (n == 0) return nessun_byte;
             unsigned char c;
-            ssize_t letti = read(term.fd, &c, 1);
+            ssize_t letti = read(tastiera.fd, &c, 1);
             if (letti == 1) return c;
             if (letti < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             return sorgente_chiusa;  // hung up, or no longer our terminal
@@ -314,7 +314,7 @@ private:
     // process group, which the kernel does not stop.
     bool aspetta_primo_piano() {
         while (!in_primo_piano()) {
-            if (tcgetpgrp(term.fd) < 0) return false;
+            if (tcgetpgrp(tastiera.fd) < 0) return false;
             ripreso = 0;
             segnali_.manda(SIGTTOU, 0);
             if (!ripreso) return false;  // never stopped, so never continued
@@ -397,10 +397,10 @@ bool leggi_tastiera(bool utf8, Celle* celle) {
     // The same where the terminal cannot be had in the foreground or its
     // settings cannot be read or changed: it cannot be read one key at a
     // time without echo.
-    term.salvate = false;
-    term.in_modo_tasto = 0;
-    term.fd = apri_terminale();
-    if (term.fd < 0) return false;
+    tastiera.salvate = false;
+    tastiera.in_modo_tasto = 0;
+    tastiera.fd = apri_terminale();
+    if (tastiera.fd < 0) return false;
     bool imparato = false;
     {
         Attesa attesa;
@@ -409,7 +409,7 @@ bool leggi_tastiera(bool utf8, Celle* celle) {
             // are read here without echo, and the key and the reports are
             // told apart as they come: the player may be quicker.
             Avanzi& av = avanzi();
-            const bool chiesto = celle && chiedi_celle(term.fd);
+            const bool chiesto = celle && chiedi_celle(tastiera.fd);
             const long long scadenza = adesso_ms() + rapporti_ms;
             if (chiesto) av.rapporti += rapporti_sonda;
             ConAvanzi sorgente(attesa, av.byte);
@@ -421,8 +421,8 @@ bool leggi_tastiera(bool utf8, Celle* celle) {
             imparato = chiesto && celle_dai_rapporti(setaccio.rapporti(), *celle);
         }
     }
-    close(term.fd);
-    term.fd = -1;
+    close(tastiera.fd);
+    tastiera.fd = -1;
     return imparato;
 }
 

@@ -130,14 +130,14 @@ std::vector<Arrivo> poi(std::vector<Arrivo> a, const std::vector<Arrivo>& b) {
     return a;
 }
 
-// A terminal's input with arrival times, on a clock of its own that starts
-// at the question and moves only as bytes are waited for.
+// A terminal's input as a timetable of arrivals, on a clock of its own that
+// starts at the question and moves only as bytes are waited for.
 long long ora = 0;
 long long adesso() { return ora; }
 
-class Terminale : public console::Sorgente {
+class Orario : public console::Sorgente {
 public:
-    explicit Terminale(const std::vector<Arrivo>& arrivi) {
+    explicit Orario(const std::vector<Arrivo>& arrivi) {
         ora = 0;
         long long t = 0;
         for (const Arrivo& a : arrivi) {
@@ -216,7 +216,7 @@ TEST(Setaccio, TheKeyAndTheReports) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Terminale t(c.arrivi);
+        Orario t(c.arrivi);
         console::Setaccio s(t, 2, adesso);
         console::prendi_tasto(s, true);
         s.completa(250);
@@ -242,7 +242,7 @@ TEST(Setaccio, WhatWasReadAheadIsKept) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Terminale t(c.arrivi);
+        Orario t(c.arrivi);
         console::Setaccio s(t, 2, adesso);
         EXPECT_EQ(s.byte(-1), 0x1b);
         EXPECT_EQ(s.avanzi(), c.avanzi);
@@ -251,7 +251,7 @@ TEST(Setaccio, WhatWasReadAheadIsKept) {
 
 // The reports are read as they came: row and column of each, in order.
 TEST(Setaccio, ReportsReadAsTheyCame) {
-    Terminale t(poi(subito("x"), subito("\x1b[7;3R\x1b[7;5R", 5)));
+    Orario t(poi(subito("x"), subito("\x1b[7;3R\x1b[7;5R", 5)));
     console::Setaccio s(t, 2, adesso);
     console::prendi_tasto(s, true);
     s.completa(250);
@@ -268,13 +268,13 @@ TEST(Setaccio, ReportsReadAsTheyCame) {
 // A later key wait, with reports still awaited from the first one: they are
 // taken out wherever they come, and the key is the one that follows.
 TEST(Setaccio, LateReportsAreNoKey) {
-    Terminale t(poi(subito(rapporti), subito(" 1", 1000)));
+    Orario t(poi(subito(rapporti), subito(" 1", 1000)));
     console::Setaccio s(t, 2, adesso);
     console::prendi_tasto(s, true);
     EXPECT_EQ(t.resto(), "1");
     EXPECT_EQ(s.attesi(), 0);
     // With none awaited, ESC [ and what follows are a key.
-    Terminale senza(subito("\x1b[12;3R" "1"));
+    Orario senza(subito("\x1b[12;3R" "1"));
     console::Setaccio nessuno(senza, 0, adesso);
     console::prendi_tasto(nessuno, true);
     EXPECT_EQ(senza.resto(), "1");

@@ -1,6 +1,10 @@
-// The output filter: the nine characters as the codifica says, lines laid
-// out for the window (a line end after column 80 on wide windows, lines
-// broken at blanks on narrow ones), and every byte passed on.
+// The output filter: the nine characters as the codifica says, every byte
+// passed on whatever the flushes and the buffers, errors as the stream's,
+// and what of the layout only the whole filter shows: a file's text as it
+// is, the layout done on the quiz's bytes before they are translated, the
+// window's width read at each flush, the break where the filter's buffer
+// fills. How the lines are laid out for the window is
+// impaginazione_test.cpp's.
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -42,7 +46,6 @@ std::string filtra(const std::string& testo, bool utf8, int larghezza, bool a_ca
 }
 
 using aiuti::ripeti;
-using aiuti::sostanza;
 
 const std::string nove = {a, e, u, b, b1, b2, b3, b4, b5};
 
@@ -62,46 +65,13 @@ TEST(Filtro, NineCharactersAsTheCodificaSays) {
 }
 
 // Box rows as the result screen writes them for 80 columns: 80 characters
-// and no line end. From 80 columns on they get the console's line end; on a
-// narrower window they are cut at its edge.
+// and no line end. A file gets them as they are; the windows' line end is
+// Impaginazione's (impaginazione_test.cpp).
 TEST(Filtro, LineEndAfterColumn80ByWidthAndRule) {
     const std::string riga(80, '=');
     const std::string due = riga + riga + "\n\n";
-    const std::string spezzate = riga + "\n" + riga + "\n\n\n";
-    struct {
-        const char* nome;
-        int larghezza;
-        bool a_capo_subito;
-        std::string atteso;
-    } casi[] = {
-        {"not a terminal", 0, posix, due},
-        {"posix 79", 79, posix, std::string(79, '=') + "\n" + std::string(79, '=') + "\n==\n\n"},
-        {"posix 80", 80, posix, spezzate},
-        {"posix 81", 81, posix, spezzate},
-        {"posix 120", 120, posix, spezzate},
-        {"windows 79", 79, windows, std::string(78, '=') + "\n" + std::string(78, '=') + "\n====\n\n"},
-        {"windows 80", 80, windows, due},
-        {"windows 81", 81, windows, spezzate},
-        {"windows 120", 120, windows, spezzate},
-    };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(filtra(due, false, c.larghezza, c.a_capo_subito), c.atteso);
-    }
-}
-
-TEST(Filtro, ColumnsCountedAcrossFlushesAndLineStarts) {
-    const console::Codifica cp850 = console::codifica_cp850();
-    // A flush in the middle of a line does not start the count again.
-    EXPECT_EQ(filtra({std::string(50, 'x'), std::string(40, 'y')}, cp850, 80, posix),
-              std::string(50, 'x') + std::string(30, 'y') + "\n" + std::string(10, 'y'));
-    // A line end or a carriage return does.
-    const std::string corte = std::string(79, 'x') + "\n" + std::string(79, 'y') + "\r" +
-                              std::string(79, 'z') + "\n";
-    EXPECT_EQ(filtra({corte}, cp850, 120, posix), corte);
-    // A line ended right after column 80 gets the added line end too, as
-    // the console's wrap would give an empty line there.
-    EXPECT_EQ(filtra({std::string(80, 'x') + "\n"}, cp850, 80, posix), std::string(80, 'x') + "\n\n");
+    SCOPED_TRACE("not a terminal");
+    EXPECT_EQ(filtra(due, false, 0, posix), due);
 }
 
 TEST(Filtro, CountsCharactersNotBytes) {
@@ -112,63 +82,14 @@ TEST(Filtro, CountsCharactersNotBytes) {
     EXPECT_EQ(filtra(riga + riga, true, 80, windows), utf8_riga + utf8_riga);
 }
 
-// Lines on windows narrower than 80 columns, written in one piece and
-// ended. The expected rows are the lines broken by hand.
+// A line longer than the filter's buffer, written with no flush, on a
+// narrow window: 1320 bytes, the buffer of 1024 fills just after the t of a
+// word that then goes past the edge. The rest of the break at blanks is
+// Impaginazione's (impaginazione_test.cpp).
 TEST(Filtro, NarrowWindowBreaksLinesAtBlanks) {
-    const std::string intro1 = "Rispondi alle domande numerate digitando il numero della risposta (1,2,3). Se\n";
-    const std::string intro2 = "non vuoi rispondere premi lo 0. Dopo ogni risposta per confermare batti INVIO.\n";
-    const std::string lunga79 = std::string(39, 'a') + " " + std::string(39, 'b') + "\n";
-    struct {
-        const char* nome;
-        int larghezza;
-        bool a_capo_subito;
-        std::string testo;
-        std::string atteso;
-    } casi[] = {
-        {"a line that fits passes as it is", 20, posix, "Chi vive assieme?\n", "Chi vive assieme?\n"},
-        {"at the last blank before the edge", 20, posix, "Che auto guidava Dylan?\n",
-         "Che auto guidava\nDylan?\n"},
-        {"a word ending at the edge, then a blank", 40, posix, intro1,
-         "Rispondi alle domande numerate digitando\nil numero della risposta (1,2,3). Se\n"},
-        {"a trailing blank past the edge makes no empty row", 20, posix, "BEVERLY HILLS 90210: \nChe\n",
-         "BEVERLY HILLS 90210:\nChe\n"},
-        {"a blank in the last column", 20, posix, std::string(19, 'a') + " bbb\n",
-         std::string(19, 'a') + "\nbbb\n"},
-        {"the blanks where it breaks become one line end", 20, posix, "aaaa bbbb cccc dddd   eeee\n",
-         "aaaa bbbb cccc dddd\neeee\n"},
-        {"a line that fills the row keeps its own line end", 20, posix, std::string(20, 'x') + "\ny\n",
-         std::string(20, 'x') + "\ny\n"},
-        {"a word longer than a row is cut at the edge", 20, posix, "ab " + std::string(45, 'x') + "\n",
-         "ab\n" + std::string(20, 'x') + "\n" + std::string(20, 'x') + "\n" + std::string(5, 'x') + "\n"},
-        {"blanks that begin a line are not a place to break", 20, posix, "   " + std::string(20, 'x') + "\n",
-         "   " + std::string(17, 'x') + "\n" + std::string(3, 'x') + "\n"},
-        {"an empty line stays one", 20, posix, "abc\n\ndef\n", "abc\n\ndef\n"},
-        {"a carriage return starts the row again", 20, posix,
-         std::string(15, 'x') + "\r" + std::string(15, 'y') + " zzzzzz\n",
-         std::string(15, 'x') + "\r" + std::string(15, 'y') + "\nzzzzzz\n"},
-        {"a long line over three rows", 40, posix, intro2,
-         "non vuoi rispondere premi lo 0. Dopo\nogni risposta per confermare batti\nINVIO.\n"},
-        {"60 columns", 60, posix, intro1 + intro2,
-         "Rispondi alle domande numerate digitando il numero della\nrisposta (1,2,3). Se\n"
-         "non vuoi rispondere premi lo 0. Dopo ogni risposta per\nconfermare batti INVIO.\n"},
-        {"79 columns: a line of 79 fills the row", 79, posix, lunga79, lunga79},
-        {"windows: a row holds one less", 20, windows, std::string(20, 'x') + "\n",
-         std::string(19, 'x') + "\nx\n"},
-        {"windows: at the last blank before that edge", 20, windows, "aaaa bbbb cccc ddddd eee\n",
-         "aaaa bbbb cccc\nddddd eee\n"},
-        {"windows 79 columns", 79, windows, lunga79, std::string(39, 'a') + "\n" + std::string(39, 'b') + "\n"},
-        {"windows 80 columns lays out as the console", 80, windows, lunga79, lunga79},
-        // 1320 bytes: the filter's buffer of 1024 fills just after the t
-        // of a word that then goes past the edge.
-        {"a line longer than the filter's buffer", 40, posix, ripeti("televisore ", 119) + "televisore\n",
-         ripeti("televisore televisore televisore\n", 40)},
-        {"one column", 1, posix, "ab c\n", "a\nb\nc\n"},
-        {"windows, one column", 1, windows, "ab\n", "a\nb\n"},
-    };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(filtra(c.testo, false, c.larghezza, c.a_capo_subito), c.atteso);
-    }
+    SCOPED_TRACE("a line longer than the filter's buffer");
+    EXPECT_EQ(filtra(ripeti("televisore ", 119) + "televisore\n", false, 40, posix),
+              ripeti("televisore televisore televisore\n", 40));
 }
 
 // Each of the nine is one column, in code page 850 and in UTF-8 alike, so
@@ -185,9 +106,10 @@ TEST(Filtro, NarrowWindowCountsTheNineAsOneColumn) {
     EXPECT_EQ(filtra(bordo, true, 20, posix), "\u2554" + ripeti("\u2550", 18) + "\u2557\n");
 }
 
-// A flush shows all that came before it, even the end of a row that may
-// still break; a word split by a flush still moves whole to the next row
-// where its blank had not gone out yet.
+// A flush through the stream shows all that came before it, even the end
+// of a row that may still break, and the row goes on after it as it would
+// have without; the layout around flushes is Impaginazione's
+// (impaginazione_test.cpp).
 TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
     const console::Codifica cp850 = console::codifica_cp850();
     larghezza_attuale = 20;
@@ -200,22 +122,6 @@ TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
         out << "bbb cccccccccccccc\n";
     }
     EXPECT_EQ(dest.str(), "aaaa bbbbb\ncccccccccccccc\n");
-    // Where the only blank of the row went out before the flush, the row
-    // can only be cut at the edge.
-    EXPECT_EQ(filtra({"aaaa bb", std::string(20, 'b') + "\n"}, cp850, 20, posix),
-              "aaaa bb" + std::string(13, 'b') + "\n" + std::string(7, 'b') + "\n");
-    const std::string testo = "Come si chiama il libro su cui fanno affidamento le sorelle Halliwell?\n";
-    const std::string intero = filtra({testo}, cp850, 20, posix);
-    EXPECT_EQ(intero, "Come si chiama il\nlibro su cui fanno\naffidamento le\nsorelle Halliwell?\n");
-    // Wherever the flush falls, every character comes out, in order, on
-    // rows of at most 20.
-    for (size_t i = 1; i < testo.size(); ++i) {
-        SCOPED_TRACE("flush after " + std::to_string(i) + " bytes");
-        const std::string pezzi = filtra({testo.substr(0, i), testo.substr(i)}, cp850, 20, posix);
-        EXPECT_EQ(sostanza(pezzi), sostanza(testo));
-        std::istringstream righe(pezzi);
-        for (std::string r; std::getline(righe, r);) EXPECT_LE(r.size(), 20u) << r;
-    }
 }
 
 // The introduction's rules are two paragraphs: at 80 columns and more, and

@@ -1,6 +1,9 @@
-// The layout of lines for the window, on plain strings: text written in
-// pieces, each laid out for the width the window has when it comes, with
-// flushes between some of them. The expected rows are broken by hand.
+// The layout of lines for the window, on plain strings: the line end after
+// column 80 on wide windows, lines broken at blanks on narrow ones, the
+// columns counted across pieces and flushes, text written in pieces, each
+// laid out for the width the window has when it comes, rows in cells, and
+// paragraphs. The expected rows are broken by hand.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 
 #include "console/caratteri.h"
 #include "console/impaginazione.h"
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -30,11 +34,16 @@ struct Passo {
     bool rilascia = false;
 };
 
-// The output of the steps, on a terminal whose cursor waits at the right
-// edge, once a last flush has passed on what is held.
-std::string disponi(const std::vector<Passo>& passi, const console::Celle& celle = {}) {
+constexpr bool posix = false;   // the cursor waits at the right edge
+constexpr bool windows = true;  // a full last column moves the cursor down at once
+
+// The output of the steps, on a terminal whose cursor does as `a_capo_subito`
+// says, with the window drawing the nine as `celle` says, once a last flush
+// has passed on what is held.
+std::string disponi(const std::vector<Passo>& passi, bool a_capo_subito = posix,
+                    const console::Celle& celle = {}) {
     Raccolta raccolta;
-    console::Impaginazione impaginazione(raccolta, false);
+    console::Impaginazione impaginazione(raccolta, a_capo_subito);
     impaginazione.imposta_celle(celle);
     for (const Passo& p : passi) {
         EXPECT_TRUE(impaginazione.disponi(p.testo, p.colonne));
@@ -47,6 +56,124 @@ std::string disponi(const std::vector<Passo>& passi, const console::Celle& celle
 }
 
 constexpr bool flush = true;
+
+using aiuti::sostanza;
+
+// Box rows as the result screen writes them for 80 columns: 80 characters
+// and no line end. From 80 columns on they get the console's line end; on a
+// narrower window they are cut at its edge.
+TEST(Impaginazione, LineEndAfterColumn80ByWidthAndRule) {
+    const std::string riga(80, '=');
+    const std::string due = riga + riga + "\n\n";
+    const std::string spezzate = riga + "\n" + riga + "\n\n\n";
+    struct {
+        const char* nome;
+        int larghezza;
+        bool a_capo_subito;
+        std::string atteso;
+    } casi[] = {
+        {"posix 79", 79, posix, std::string(79, '=') + "\n" + std::string(79, '=') + "\n==\n\n"},
+        {"posix 80", 80, posix, spezzate},
+        {"posix 81", 81, posix, spezzate},
+        {"posix 120", 120, posix, spezzate},
+        {"windows 79", 79, windows, std::string(78, '=') + "\n" + std::string(78, '=') + "\n====\n\n"},
+        {"windows 80", 80, windows, due},
+        {"windows 81", 81, windows, spezzate},
+        {"windows 120", 120, windows, spezzate},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(disponi({{due, c.larghezza}}, c.a_capo_subito), c.atteso);
+    }
+}
+
+TEST(Impaginazione, ColumnsCountedAcrossFlushesAndLineStarts) {
+    // A flush in the middle of a line does not start the count again.
+    EXPECT_EQ(disponi({{std::string(50, 'x'), 80, flush}, {std::string(40, 'y'), 80, flush}}),
+              std::string(50, 'x') + std::string(30, 'y') + "\n" + std::string(10, 'y'));
+    // A line end or a carriage return does.
+    const std::string corte = std::string(79, 'x') + "\n" + std::string(79, 'y') + "\r" +
+                              std::string(79, 'z') + "\n";
+    EXPECT_EQ(disponi({{corte, 120}}), corte);
+    // A line ended right after column 80 gets the added line end too, as
+    // the console's wrap would give an empty line there.
+    EXPECT_EQ(disponi({{std::string(80, 'x') + "\n", 80}}), std::string(80, 'x') + "\n\n");
+}
+
+// Lines on windows narrower than 80 columns, written in one piece and
+// ended. The expected rows are the lines broken by hand.
+TEST(Impaginazione, NarrowWindowBreaksLinesAtBlanks) {
+    const std::string intro1 = "Rispondi alle domande numerate digitando il numero della risposta (1,2,3). Se\n";
+    const std::string intro2 = "non vuoi rispondere premi lo 0. Dopo ogni risposta per confermare batti INVIO.\n";
+    const std::string lunga79 = std::string(39, 'a') + " " + std::string(39, 'b') + "\n";
+    struct {
+        const char* nome;
+        int larghezza;
+        bool a_capo_subito;
+        std::string testo;
+        std::string atteso;
+    } casi[] = {
+        {"a line that fits passes as it is", 20, posix, "Chi vive assieme?\n", "Chi vive assieme?\n"},
+        {"at the last blank before the edge", 20, posix, "Che auto guidava Dylan?\n",
+         "Che auto guidava\nDylan?\n"},
+        {"a word ending at the edge, then a blank", 40, posix, intro1,
+         "Rispondi alle domande numerate digitando\nil numero della risposta (1,2,3). Se\n"},
+        {"a trailing blank past the edge makes no empty row", 20, posix, "BEVERLY HILLS 90210: \nChe\n",
+         "BEVERLY HILLS 90210:\nChe\n"},
+        {"a blank in the last column", 20, posix, std::string(19, 'a') + " bbb\n",
+         std::string(19, 'a') + "\nbbb\n"},
+        {"the blanks where it breaks become one line end", 20, posix, "aaaa bbbb cccc dddd   eeee\n",
+         "aaaa bbbb cccc dddd\neeee\n"},
+        {"a line that fills the row keeps its own line end", 20, posix, std::string(20, 'x') + "\ny\n",
+         std::string(20, 'x') + "\ny\n"},
+        {"a word longer than a row is cut at the edge", 20, posix, "ab " + std::string(45, 'x') + "\n",
+         "ab\n" + std::string(20, 'x') + "\n" + std::string(20, 'x') + "\n" + std::string(5, 'x') + "\n"},
+        {"blanks that begin a line are not a place to break", 20, posix, "   " + std::string(20, 'x') + "\n",
+         "   " + std::string(17, 'x') + "\n" + std::string(3, 'x') + "\n"},
+        {"an empty line stays one", 20, posix, "abc\n\ndef\n", "abc\n\ndef\n"},
+        {"a carriage return starts the row again", 20, posix,
+         std::string(15, 'x') + "\r" + std::string(15, 'y') + " zzzzzz\n",
+         std::string(15, 'x') + "\r" + std::string(15, 'y') + "\nzzzzzz\n"},
+        {"a long line over three rows", 40, posix, intro2,
+         "non vuoi rispondere premi lo 0. Dopo\nogni risposta per confermare batti\nINVIO.\n"},
+        {"60 columns", 60, posix, intro1 + intro2,
+         "Rispondi alle domande numerate digitando il numero della\nrisposta (1,2,3). Se\n"
+         "non vuoi rispondere premi lo 0. Dopo ogni risposta per\nconfermare batti INVIO.\n"},
+        {"79 columns: a line of 79 fills the row", 79, posix, lunga79, lunga79},
+        {"windows: a row holds one less", 20, windows, std::string(20, 'x') + "\n",
+         std::string(19, 'x') + "\nx\n"},
+        {"windows: at the last blank before that edge", 20, windows, "aaaa bbbb cccc ddddd eee\n",
+         "aaaa bbbb cccc\nddddd eee\n"},
+        {"windows 79 columns", 79, windows, lunga79, std::string(39, 'a') + "\n" + std::string(39, 'b') + "\n"},
+        {"windows 80 columns lays out as the console", 80, windows, lunga79, lunga79},
+        {"one column", 1, posix, "ab c\n", "a\nb\nc\n"},
+        {"windows, one column", 1, windows, "ab\n", "a\nb\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(disponi({{c.testo, c.larghezza}}, c.a_capo_subito), c.atteso);
+    }
+}
+
+// A word split by a flush still moves whole to the next row where its blank
+// had not gone out yet; where the only blank of the row went out before the
+// flush, the row can only be cut at the edge.
+TEST(Impaginazione, NarrowWindowFlushInTheMiddleOfAWord) {
+    EXPECT_EQ(disponi({{"aaaa bb", 20, flush}, {std::string(20, 'b') + "\n", 20, flush}}),
+              "aaaa bb" + std::string(13, 'b') + "\n" + std::string(7, 'b') + "\n");
+    const std::string testo = "Come si chiama il libro su cui fanno affidamento le sorelle Halliwell?\n";
+    const std::string intero = disponi({{testo, 20}});
+    EXPECT_EQ(intero, "Come si chiama il\nlibro su cui fanno\naffidamento le\nsorelle Halliwell?\n");
+    // Wherever the flush falls, every character comes out, in order, on
+    // rows of at most 20.
+    for (size_t i = 1; i < testo.size(); ++i) {
+        SCOPED_TRACE("flush after " + std::to_string(i) + " bytes");
+        const std::string pezzi = disponi({{testo.substr(0, i), 20, flush}, {testo.substr(i), 20, flush}});
+        EXPECT_EQ(sostanza(pezzi), sostanza(testo));
+        std::istringstream righe(pezzi);
+        for (std::string r; std::getline(righe, r);) EXPECT_LE(r.size(), 20u) << r;
+    }
+}
 
 // The window changes width between two pieces: what a narrow window held
 // of its row goes out once, and the row's count goes on from there.
@@ -142,7 +269,7 @@ TEST(Impaginazione, RowsInCells) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(disponi(c.passi, c.celle), c.atteso);
+        EXPECT_EQ(disponi(c.passi, posix, c.celle), c.atteso);
     }
 }
 

@@ -156,7 +156,7 @@ std::string sbagliate() {
 const std::string saltate_cp850 = leggi_file(TELEQUIZ_DATI "/saltate.cp850");
 const std::string saltate_utf8 = leggi_file(TELEQUIZ_DATI "/saltate.utf8");
 
-TEST(Partita, AllSkippedGivesTheExactBytes) {
+TEST(Programma, AllSkippedGivesTheExactBytes) {
     ASSERT_FALSE(saltate_cp850.empty());
     const std::string zeri = ripeti("0\n", numero_domande);
     struct {
@@ -182,7 +182,7 @@ TEST(Partita, AllSkippedGivesTheExactBytes) {
     EXPECT_EQ(chiusa.uscita, saltate_cp850);
 }
 
-TEST(Partita, Utf8LocaleWritesTheSameTextInUtf8) {
+TEST(Programma, Utf8LocaleWritesTheSameTextInUtf8) {
     ASSERT_FALSE(saltate_utf8.empty());
     const std::string zeri = ripeti("0\n", numero_domande);
     for (const char* locale : {"C.UTF-8", "xx_YY.utf8"}) {  // the second is not installed
@@ -194,7 +194,7 @@ TEST(Partita, Utf8LocaleWritesTheSameTextInUtf8) {
     EXPECT_EQ(esegui(&zeri, "xx_YY.ISO-8859-1").uscita, saltate_cp850);
 }
 
-TEST(Partita, RepliesDecideTheBlocksAndTheScore) {
+TEST(Programma, RepliesDecideTheBlocksAndTheScore) {
     const std::string zeri32 = ripeti("0\n", numero_domande - 1);
     std::vector<int> ultima_due_volte = da(1);
     ultima_due_volte.push_back(numero_domande);
@@ -227,7 +227,7 @@ TEST(Partita, RepliesDecideTheBlocksAndTheScore) {
     }
 }
 
-TEST(Partita, ManyOutOfRangeRepliesEnd) {
+TEST(Programma, ManyOutOfRangeRepliesEnd) {
     constexpr int volte = 100000;
     Esito e = esegui(ripeti("5\n", volte));
     EXPECT_EQ(e.stato, 0);
@@ -235,7 +235,7 @@ TEST(Partita, ManyOutOfRangeRepliesEnd) {
     EXPECT_EQ(e.uscita, uscita_prevista(da(2, blocchi), 34));
 }
 
-TEST(Partita, EndsWithStatusZeroWhateverOutputDoes) {
+TEST(Programma, EndsWithStatusZeroWhateverOutputDoes) {
     const std::string zeri = ripeti("0\n", numero_domande);
     EXPECT_EQ(esegui(&zeri, "C", Uscita::chiusa).stato, 0);
     EXPECT_EQ(esegui(&zeri, "C", Uscita::piena).stato, 0);
@@ -243,7 +243,7 @@ TEST(Partita, EndsWithStatusZeroWhateverOutputDoes) {
     EXPECT_EQ(esegui(nullptr, "C", Uscita::chiusa).stato, 0);
 }
 
-TEST(Partita, ArgumentsAreIgnored) {
+TEST(Programma, ArgumentsAreIgnored) {
     const std::string zeri = ripeti("0\n", numero_domande);
     Esito e = esegui(&zeri, "C", Uscita::file, {"--help", "-x", "altro"});
     EXPECT_EQ(e.stato, 0);

@@ -1,5 +1,8 @@
 // The result screen for the scores where it can break: band edges and the
-// width of the number.
+// width of the number; the box on windows of every width, and in cells. The
+// rows expected are tests/aiuti.h's, written out by hand there, in code
+// page 850's bytes.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,18 +14,8 @@
 
 namespace {
 
-const std::string bordo_su = "\xC9" + std::string(78, '\xCD') + "\xBB";
-const std::string bordo_giu = "\xC8" + std::string(78, '\xCD') + "\xBC";
-const std::string vuota = "\xBA" + std::string(78, ' ') + "\xBA";
-
-const char* const messaggi[] = {
-    " Che figura... proprio non ci siamo!",
-    " Se non le hai saltate tutte fai abbastanza pena!",
-    " Insomma... poteva andare meglio...",
-    " Non c'\x8A male, anche se potresti impegnarti di pi\x97!",
-    " Complimenti, hai fatto un buon punteggio!",
-    " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!",
-};
+using aiuti::in_cp850;
+const std::string& lato = in_cp850.verticale;
 
 std::string schermo(int punti) {
     pti = punti;
@@ -34,7 +27,7 @@ std::string schermo(int punti) {
 TEST(Risultato, ScoresAtTheEdges) {
     struct {
         int punti;
-        int banda;   // index into messaggi
+        int banda;   // index into aiuti::fasce
         int spazi;   // blanks after "su 100"
     } casi[] = {
         {1, 0, 47},  {9, 0, 47},  {10, 0, 46}, {19, 0, 46}, {20, 1, 46},
@@ -50,18 +43,13 @@ TEST(Risultato, ScoresAtTheEdges) {
 
         const std::string box = s.substr(15, 560);
         EXPECT_EQ(box.find('\n'), std::string::npos);
-        std::string righe[7];
-        for (int i = 0; i < 7; ++i) righe[i] = box.substr(80 * i, 80);
+        std::vector<std::string> righe;
+        for (size_t i = 0; i < 7; ++i) righe.push_back(box.substr(80 * i, 80));
 
-        EXPECT_EQ(righe[0], bordo_su);
-        EXPECT_EQ(righe[1], vuota);
-        EXPECT_EQ(righe[2], "\xBA Hai totalizzato " + std::to_string(c.punti) + " punti su 100" +
-                                std::string(c.spazi, ' ') + "\xBA");
-        EXPECT_EQ(righe[3], vuota);
-        std::string messaggio = messaggi[c.banda];
-        EXPECT_EQ(righe[4], "\xBA" + messaggio + std::string(78 - messaggio.size(), ' ') + "\xBA");
-        EXPECT_EQ(righe[5], vuota);
-        EXPECT_EQ(righe[6], bordo_giu);
+        EXPECT_EQ(righe,
+                  aiuti::riquadro(80, in_cp850, {aiuti::riga_punteggio(c.punti), "", aiuti::fasce[c.banda].verdetto}));
+        // The blanks after "su 100", counted by hand.
+        EXPECT_EQ(righe[2], lato + " " + aiuti::riga_punteggio(c.punti) + std::string(c.spazi, ' ') + lato);
     }
 }
 
@@ -126,29 +114,20 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
             const Schermata s = disegna(p.punti, f.finestra, f.larghezza);
             EXPECT_EQ(s.prima, std::string(15, '\n'));
             ASSERT_GE(s.righe.size(), 7u);
-            const size_t interno = static_cast<size_t>(f.larghezza - 2);
-            EXPECT_EQ(s.righe.front(), "\xC9" + std::string(interno, '\xCD') + "\xBB");
-            EXPECT_EQ(s.righe.back(), "\xC8" + std::string(interno, '\xCD') + "\xBC");
             for (size_t k = 1; k + 1 < s.righe.size(); ++k) {
                 const std::string& r = s.righe[k];
                 ASSERT_EQ(r.size(), static_cast<size_t>(f.larghezza)) << "row " << k;
-                EXPECT_EQ(r.front(), '\xBA') << "row " << k;
-                EXPECT_EQ(r.back(), '\xBA') << "row " << k;
+                EXPECT_EQ(r.substr(0, 1), lato) << "row " << k;
+                EXPECT_EQ(r.substr(r.size() - 1), lato) << "row " << k;
                 EXPECT_EQ(r[1], ' ') << "no margin on the left of row " << k;
                 EXPECT_EQ(r[r.size() - 2], ' ') << "no margin on the right of row " << k;
             }
-            EXPECT_EQ(s.righe[1], vuota.substr(0, interno + 1) + "\xBA");
-            const std::string punti = "Hai totalizzato " + std::to_string(p.punti) + " punti su 100";
-            const std::vector<std::string> attesi = {punti, std::string(messaggi[p.banda]).substr(1)};
-            EXPECT_EQ(aiuti::testi_riquadro(s.righe, "\xBA"), attesi);
+            const std::vector<std::string> attesi = {aiuti::riga_punteggio(p.punti),
+                                                     aiuti::traduci(aiuti::fasce[p.banda].verdetto, in_cp850)};
+            EXPECT_EQ(aiuti::testi_riquadro(s.righe, lato), attesi);
+            EXPECT_EQ(s.righe, aiuti::riquadro_di(p.punti, f.larghezza, in_cp850));
             if (f.larghezza == 80) {
                 EXPECT_EQ(s.righe.size(), 7u);
-                EXPECT_EQ(s.righe, std::vector<std::string>(
-                                       {bordo_su, vuota,
-                                        "\xBA " + punti + std::string(77 - punti.size(), ' ') + "\xBA", vuota,
-                                        "\xBA" + std::string(messaggi[p.banda]) +
-                                            std::string(78 - std::string(messaggi[p.banda]).size(), ' ') + "\xBA",
-                                        vuota, bordo_giu}));
             }
         }
     }
@@ -167,56 +146,58 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
 // an odd width leaves its last column empty, as two-cell lines cannot fill
 // it. The rows are counted by hand.
 TEST(Risultato, BoxInCells) {
-    const std::string n = "Non c'\x8A male,";
-    const std::string verdetto = n + " anche se potresti impegnarti di pi\x97!";
+    const std::string n = "Non c'\u00e8 male,";
+    const std::string verdetto = n + " anche se potresti impegnarti di pi\u00f9!";
     const std::string punti = "Hai totalizzato 64 punti su 100";
-    // A row: the side, a blank of margin, `testo`, `vuote` blanks, the side.
-    const auto riga = [](const std::string& testo, int vuote) {
-        return "\xBA " + testo + std::string(static_cast<size_t>(vuote), ' ') + "\xBA";
-    };
-    const auto bordi = [](int linee) {
-        return std::make_pair("\xC9" + std::string(static_cast<size_t>(linee), '\xCD') + "\xBB",
-                              "\xC8" + std::string(static_cast<size_t>(linee), '\xCD') + "\xBC");
-    };
     struct {
         const char* nome;
         console::Finestra finestra;
-        int linee;    // of each border
-        int interno;  // cells inside the sides
+        int larghezza;  // of the box, as the window gives it
+        int linee;      // of each border
+        int interno;    // cells inside the sides
         std::vector<std::string> testi;  // the rows of the score, a blank row, the verdict's
         std::vector<int> vuote;          // the blanks after each
         const char* fine_riga;
     } casi[] = {
-        {"80 columns", {80, 80, 24, {2, 2}}, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
-        {"120 columns", {120, 120, 40, {2, 2}}, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
-        {"79 columns", {79, 79, 24, {2, 2}}, 37, 74, {punti, "", verdetto}, {42, 0, 21}, "\n"},
-        {"60 columns", {60, 60, 24, {2, 2}}, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
-        {"windows console, 61 columns", {61, 60, 25, {2, 2}}, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
-        {"40 columns", {40, 40, 24, {2, 2}}, 18, 36,
-         {punti, "", n + " anche se potresti", "impegnarti di pi\x97!"}, {4, 0, 3, 16}, "\n"},
-        {"20 columns", {20, 20, 24, {2, 2}}, 8, 16,
+        {"80 columns", {80, 80, 24, {2, 2}}, 80, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
+        {"120 columns", {120, 120, 40, {2, 2}}, 80, 38, 76, {punti, "", verdetto}, {44, 0, 23}, ""},
+        {"79 columns", {79, 79, 24, {2, 2}}, 79, 37, 74, {punti, "", verdetto}, {42, 0, 21}, "\n"},
+        {"60 columns", {60, 60, 24, {2, 2}}, 60, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
+        {"windows console, 61 columns", {61, 60, 25, {2, 2}}, 60, 28, 56, {punti, "", verdetto}, {24, 0, 3}, "\n"},
+        {"40 columns", {40, 40, 24, {2, 2}}, 40, 18, 36,
+         {punti, "", n + " anche se potresti", "impegnarti di pi\u00f9!"}, {4, 0, 3, 16}, "\n"},
+        {"20 columns", {20, 20, 24, {2, 2}}, 20, 8, 16,
          {"Hai", "totalizzato 64", "punti su 100", "", n, "anche se", "potresti", "impegnarti di",
-          "pi\x97!"},
+          "pi\u00f9!"},
          {12, 1, 3, 0, 1, 7, 7, 2, 10}, "\n"},
-        {"the letters alone two cells wide", {80, 80, 24, {1, 2}}, 78, 78, {punti, "", verdetto}, {46, 0, 25}, ""},
+        {"the letters alone two cells wide", {80, 80, 24, {1, 2}}, 80, 78, 78, {punti, "", verdetto}, {46, 0, 25},
+         ""},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         pti = 64;
         std::ostringstream out;
         scrivi_risultato(out, c.finestra);
-        const auto [su, giu] = bordi(c.linee);
-        const std::string fra = "\xBA" + std::string(static_cast<size_t>(c.interno), ' ') + "\xBA";
-        std::vector<std::string> righe = {su, fra};
-        for (size_t k = 0; k < c.testi.size(); ++k) {
-            righe.push_back(c.testi[k].empty() ? fra : riga(c.testi[k], c.vuote[k]));
-        }
-        righe.push_back(fra);
-        righe.push_back(giu);
+        const aiuti::Caratteri caratteri =
+            aiuti::in_celle(in_cp850, c.finestra.celle.riquadro, c.finestra.celle.lettere);
+        const std::vector<std::string> righe = aiuti::riquadro(c.larghezza, caratteri, c.testi);
         std::string box;
         for (const std::string& r : righe) box += r + c.fine_riga;
         const int dopo = 24 - static_cast<int>(righe.size()) - 1;
         EXPECT_EQ(out.str(), std::string(15, '\n') + box + std::string(static_cast<size_t>(std::min(dopo, 16)), '\n'));
+
+        // The rows counted by hand: each border's lines, the cells between
+        // the sides, the blanks after each text; and the texts broken over
+        // the rows as tests/aiuti.h breaks them for any other test.
+        EXPECT_EQ(std::count(righe.front().begin(), righe.front().end(), in_cp850.orizzontale[0]), c.linee);
+        EXPECT_EQ(righe[1], lato + std::string(static_cast<size_t>(c.interno), ' ') + lato);
+        for (size_t k = 0; k < c.testi.size(); ++k) {
+            if (c.testi[k].empty()) continue;
+            const std::string& r = righe[k + 2];
+            EXPECT_EQ(r.size() - 1 - (r.find_last_not_of(' ', r.size() - 2) + 1), static_cast<size_t>(c.vuote[k]))
+                << c.testi[k];
+        }
+        EXPECT_EQ(aiuti::riquadro_di(64, c.larghezza, caratteri), righe);
     }
 }
 

@@ -1,6 +1,6 @@
 // How bytes make a key: each terminal's keys, a lone Esc, Alt and Meta,
 // sequences whose bytes come slowly, UTF-8 and Latin-1 characters. The bytes
-// come from a script with arrival times, read against a clock of its own.
+// come from a timetable of arrivals, read against a clock of its own.
 #include <string>
 #include <vector>
 
@@ -22,9 +22,12 @@ std::vector<Arrivo> subito(const std::string& s) {
     return v;
 }
 
-class Copione : public console::Sorgente {
+// The arrivals as a source of bytes, on a clock of its own that moves only
+// as bytes are waited for: each byte comes at its time, and the waits asked
+// for are noted.
+class Orario : public console::Sorgente {
 public:
-    explicit Copione(std::vector<Arrivo> arrivi) {
+    explicit Orario(std::vector<Arrivo> arrivi) {
         int t = 0;
         for (const Arrivo& a : arrivi) {
             t += a.dopo_ms;
@@ -119,7 +122,7 @@ TEST(Tasto, EachKeyTakenWhole) {
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        Copione s(c.arrivi);
+        Orario s(c.arrivi);
         console::prendi_tasto(s, c.utf8);
         EXPECT_EQ(s.resto(), c.resto);
         ASSERT_FALSE(s.attese().empty());
@@ -144,10 +147,10 @@ TEST(Tasto, TwoHundredMillisecondsBetweenBytes) {
     };
     for (const Pausa& p : pause) {
         SCOPED_TRACE(p.ms);
-        Copione carattere({{0xE2, 0}, {0x95, p.ms}, {0x90, p.ms}, {'1', 0}, {'\n', 0}});
+        Orario carattere({{0xE2, 0}, {0x95, p.ms}, {0x90, p.ms}, {'1', 0}, {'\n', 0}});
         console::prendi_tasto(carattere, true);
         EXPECT_EQ(carattere.resto(), p.resto_utf8);
-        Copione freccia({{0x1b, 0}, {'[', p.ms}, {'A', p.ms}, {'1', 0}, {'\n', 0}});
+        Orario freccia({{0x1b, 0}, {'[', p.ms}, {'A', p.ms}, {'1', 0}, {'\n', 0}});
         console::prendi_tasto(freccia, true);
         EXPECT_EQ(freccia.resto(), p.resto_csi);
     }
@@ -157,11 +160,11 @@ TEST(Tasto, TwoHundredMillisecondsBetweenBytes) {
 TEST(Tasto, OrdinaryKeysWaitOnNoTimer) {
     for (const char* tasto : {"a", "0", " ", "\r", "\x03", "\x7f"}) {
         SCOPED_TRACE(tasto);
-        Copione s(subito(tasto));
+        Orario s(subito(tasto));
         console::prendi_tasto(s, true);
         EXPECT_EQ(s.attese().size(), 1u);
     }
-    Copione e_grave(subito("\xE8"));
+    Orario e_grave(subito("\xE8"));
     console::prendi_tasto(e_grave, false);
     EXPECT_EQ(e_grave.attese().size(), 1u);
 }

@@ -25,9 +25,11 @@ long long ms_da(orologio::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
 }
 
-// The box's bottom border as a 60-column window shows it, its lines one
-// cell each or two.
-std::string bordo_giu(int lato) { return "\u255a" + aiuti::ripeti("\u2550", (60 - 2 * lato) / lato) + "\u255d"; }
+// The bottom border of the box for `punti` as a 60-column window shows it,
+// where it draws the nine one cell each or two.
+std::string bordo_giu(int punti, int celle) {
+    return aiuti::riquadro_di(punti, 60, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back();
+}
 
 Avvio a_60(Avvio::Risponde risponde, bool larghe) {
     Avvio a;
@@ -92,7 +94,7 @@ TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
             p.raccogli(50);
         };
         ASSERT_TRUE(rispondi_tutte(p, c, caso.quando, tardi));
-        ASSERT_TRUE(p.aspetta(bordo_giu(1))) << "no box, or not for one-cell characters";
+        ASSERT_TRUE(p.aspetta(bordo_giu(c.punti, 1))) << "no box, or not for one-cell characters";
         if (caso.quando == 0) tardi();
         EXPECT_TRUE(resta_in_attesa(p)) << "an answer ended the last key wait";
         EXPECT_NE(p.uscita().find(riga_punteggio("punti-79.txt")), std::string::npos)
@@ -114,8 +116,8 @@ TEST(Celle, AKeyBeforeTheAnswers) {
     ASSERT_TRUE(aspetta_blocco(p, 2)) << "the first reply was lost";
     for (int i = 2; i <= numero_domande; ++i) p.batti("0\n");
     // 1, 3 for the right reply, 1 for each of the 32 skipped: 36.
-    ASSERT_TRUE(p.aspetta(bordo_giu(2))) << "no box for two-cell characters";
-    EXPECT_NE(p.uscita().find("Hai totalizzato 36 punti su 100"), std::string::npos);
+    ASSERT_TRUE(p.aspetta(bordo_giu(36, 2))) << "no box for two-cell characters";
+    EXPECT_NE(p.uscita().find(aiuti::riga_punteggio(36)), std::string::npos);
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p));
 }
@@ -237,8 +239,9 @@ TEST(Celle, AnyKeyOnceTheAnswersCame) {
     ASSERT_TRUE(al_primo_tasto(p));
     std::string tasti = "x";
     for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    // 1, and 1 for each of the 33 skipped: 34.
     p.batti(tasti);
-    ASSERT_TRUE(p.aspetta(bordo_giu(2)));
+    ASSERT_TRUE(p.aspetta(bordo_giu(34, 2)));
     ASSERT_TRUE(p.aspetta_modo_tasto());
     p.batti("\x1b[1;2R");
     EXPECT_TRUE(finisce_bene(p)) << "Shift+F3 did not end the last key wait";
@@ -255,7 +258,7 @@ TEST(Celle, AKeyTypedAheadWithRepliesPipedIn) {
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("xy");
     EXPECT_TRUE(finisce_bene(p)) << "the key typed ahead did not end the last wait";
-    EXPECT_NE(p.uscita().find("Hai totalizzato 34 punti su 100"), std::string::npos);
+    EXPECT_NE(p.uscita().find(aiuti::riga_punteggio(34)), std::string::npos);
 }
 
 // A paste longer than a reply line can hold, typed with the start key while
@@ -299,7 +302,7 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p));
     EXPECT_EQ(p.richieste(), 0);
-    EXPECT_NE(p.uscita_altra().find("Hai totalizzato 34 punti su 100"), std::string::npos);
+    EXPECT_NE(p.uscita_altra().find(aiuti::riga_punteggio(34)), std::string::npos);
     EXPECT_EQ(p.uscita_altra().find("\x1b"), std::string::npos) << "a request on the other terminal";
 }
 

@@ -19,7 +19,7 @@ std::string percorso_risposte(const std::string& nome) { return std::string(TELE
 aiuti::Copione copione(const std::string& nome) { return aiuti::copione(TELEQUIZ_RISPOSTE, nome); }
 
 std::string riga_punteggio(const std::string& nome) {
-    return "Hai totalizzato " + std::to_string(copione(nome).punti) + " punti su 100";
+    return aiuti::riga_punteggio(copione(nome).punti);
 }
 
 std::string blocco_ascii(int i) {

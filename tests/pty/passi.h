@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/aiuti.h"
-#include "tests/pty/terminale.h"
+#include "tests/pty/partita.h"
 
 namespace pty {
 

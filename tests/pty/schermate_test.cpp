@@ -19,6 +19,9 @@
 namespace pty {
 namespace {
 
+using aiuti::in_ascii;
+using aiuti::in_latin1;
+using aiuti::in_utf8;
 using aiuti::ripeti;
 using pty::operator<<;  // found for the parameters when gtest prints them
 
@@ -26,30 +29,21 @@ using pty::operator<<;  // found for the parameters when gtest prints them
 // A whole quiz and the result box
 // ===========================================================================
 
-// The nine characters as a terminal of each character set receives them:
-// UTF-8; Latin-1, which has è and ù but no box lines, so these become
-// one-column ASCII stand-ins.
-struct Caratteri {
-    bool utf8;
-    std::string angoli[4];  // top left, top right, bottom left, bottom right
-    std::string orizzontale, verticale, e_grave, u_grave;
-};
-const Caratteri in_utf8 = {true, {"╔", "╗", "╚", "╝"}, "═", "║", "è", "ù"};
-const Caratteri in_latin1 = {false, {"+", "+", "+", "+"}, "=", "|", "\xE8", "\xF9"};
-const Caratteri in_ascii = {false, {"+", "+", "+", "+"}, "=", "|", "e", "u"};
-
-struct Terminale {
+// A player's terminal: its size and locale, the nine characters as it
+// receives them, what it says of itself, and the key typed with the first
+// reply.
+struct Postazione {
     const char* nome;
     int colonne;
     int righe;
     const char* locale;
-    const Caratteri* caratteri;
+    const aiuti::Caratteri* caratteri;  // as the terminal receives them
     const char* primo_tasto;  // typed in one write with the first reply
     bool iutf8 = true;        // the terminal says it shows UTF-8
     const char* variabile = nullptr;  // one more environment variable, NAME=value
 };
 
-class Risultato : public testing::TestWithParam<Terminale> {};
+class Risultato : public testing::TestWithParam<Postazione> {};
 
 // A whole quiz: the start key typed together with the first reply, then 21
 // right and 12 wrong replies in all, the last line "1 3" holding a reply
@@ -58,14 +52,14 @@ class Risultato : public testing::TestWithParam<Terminale> {};
 // does not end the last key wait, a new key does, with status 0 and the
 // terminal as before.
 TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
-    const Terminale& term = GetParam();
-    const Caratteri& c = *term.caratteri;
+    const Postazione& postazione = GetParam();
+    const aiuti::Caratteri& c = *postazione.caratteri;
     Avvio a;
-    a.colonne = term.colonne;
-    a.righe = term.righe;
-    a.locale = term.locale;
-    a.iutf8 = term.iutf8;
-    if (term.variabile) a.ambiente.push_back(term.variabile);
+    a.colonne = postazione.colonne;
+    a.righe = postazione.righe;
+    a.locale = postazione.locale;
+    a.iutf8 = postazione.iutf8;
+    if (postazione.variabile) a.ambiente.push_back(postazione.variabile);
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
 
@@ -76,7 +70,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
         if (i == 1) {
             // A key and a reply typed in one go: the key is one character
             // of the terminal's set, and takes nothing of the reply.
-            p.batti(term.primo_tasto + riga);
+            p.batti(postazione.primo_tasto + riga);
             ASSERT_TRUE(aspetta_blocco(p, 1));
             continue;
         }
@@ -84,20 +78,8 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
         p.batti(riga);
     }
 
-    // 1 point to start and 3 for each of the 21 right replies: 64, written
-    // out here as the player reads it.
-    const std::string& lato = c.verticale;
-    const std::string uno = " Non c'", due = " male, anche se potresti impegnarti di pi";
-    const std::vector<std::string> box = {
-        c.angoli[0] + ripeti(c.orizzontale, 78) + c.angoli[1],
-        lato + std::string(78, ' ') + lato,
-        lato + " Hai totalizzato 64 punti su 100" + std::string(46, ' ') + lato,
-        lato + std::string(78, ' ') + lato,
-        lato + uno + c.e_grave + due + c.u_grave + "!" + std::string(78 - uno.size() - due.size() - 3, ' ') +
-            lato,
-        lato + std::string(78, ' ') + lato,
-        c.angoli[2] + ripeti(c.orizzontale, 78) + c.angoli[3],
-    };
+    // 1 point to start and 3 for each of the 21 right replies: 64.
+    const std::vector<std::string> box = aiuti::riquadro_di(64, 80, c);
 
     ASSERT_TRUE(p.aspetta(box.back() + ripeti("\r\n", 17))) << "no result box";
     EXPECT_TRUE(resta_in_attesa(p)) << "the typed-ahead \" 3\" ended the last key wait";
@@ -106,7 +88,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     for (const std::string& riga : box) scritto += (scritto.empty() ? "" : "\r\n") + riga;
     EXPECT_NE(p.uscita().find(scritto), std::string::npos) << "the box's bytes, a line end after each row";
 
-    std::vector<std::string> righe = schermo(p.uscita(), term.colonne, term.righe, c.utf8);
+    std::vector<std::string> righe = schermo(p.uscita(), postazione.colonne, postazione.righe, c.utf8);
     size_t k = 0;
     while (k < righe.size() && righe[k].compare(0, box[0].size(), box[0]) != 0) ++k;
     ASSERT_LE(k + box.size(), righe.size()) << "no top row of the box on the screen";
@@ -129,22 +111,22 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
 // screen's copy of its own terminal's, and does not count. The Latin-1
 // locale need not be installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
-                         testing::Values(Terminale{"80x24_C", 80, 24, "C", &in_utf8, "x"},
-                                         Terminale{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
-                                         Terminale{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
-                                         Terminale{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
+                         testing::Values(Postazione{"80x24_C", 80, 24, "C", &in_utf8, "x"},
+                                         Postazione{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
+                                         Postazione{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
+                                         Postazione{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xEF\xBF\xBD"},
-                                         Terminale{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
+                                         Postazione{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xF0\x9F\x98\x80"},
-                                         Terminale{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
+                                         Postazione{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
                                                    "\xF4\x8F\xBF\xBF"},
-                                         Terminale{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
-                                         Terminale{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
-                                         Terminale{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
-                                         Terminale{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
-                                         Terminale{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
+                                         Postazione{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
+                                         Postazione{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
+                                         Postazione{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
+                                         Postazione{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
+                                         Postazione{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
                                                    "STY=1234.pts-0.host"},
-                                         Terminale{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
+                                         Postazione{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
                                                    "STY=1234.pts-0.host"}),
                          PerNome());
 
@@ -275,7 +257,7 @@ struct Misura {
     const char* term = "xterm";
 };
 
-class Finestra : public testing::TestWithParam<Misura> {};
+class Dimensioni : public testing::TestWithParam<Misura> {};
 
 // A whole quiz with the replies of a script, typed one at a time, on a
 // window of every size: what the player reads is the introduction and the
@@ -286,7 +268,7 @@ class Finestra : public testing::TestWithParam<Misura> {};
 // characters take two cells), every row with both borders, its top and
 // bottom borders filled, its texts whole; all of it on the screen at the
 // last key wait, before that key.
-TEST_P(Finestra, EveryScreenFitsTheWindow) {
+TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
     const Misura& m = GetParam();
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
@@ -308,12 +290,12 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
         ASSERT_TRUE(p.aspetta(opzione.substr(opzione.rfind(' ') + 1) + "\r\n")) << "question " << i;
         p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
-    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box before the last key";
+    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box before the last key";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
 
     const Vista& v = p.vista();
     const std::vector<std::string> storia = v.storia();
-    const Scatola box = trova_scatola(storia, "\u2554", "\u255a");
+    const Scatola box = trova_scatola(storia, in_utf8.alto_sinistra, in_utf8.basso_sinistra);
     ASSERT_NE(box.cima, std::string::npos) << "no top border";
 
     // The replies' echo is the terminal's, on rows of its own.
@@ -321,25 +303,16 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
     for (size_t k = 0; k < box.cima; ++k) {
         if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
     }
-    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, "\u2554")));
+    EXPECT_EQ(parole(lette), parole(righe_fino(saltate_utf8, in_utf8.alto_sinistra)));
     EXPECT_EQ(v.continuate(), 0u) << "a row was continued by the terminal's wrap";
 
     ASSERT_GE(box.righe.size(), 7u);
     for (size_t k = 0; k < box.righe.size(); ++k) {
         const std::string& riga = box.righe[k];
         EXPECT_EQ(celle(riga, m.larghe), static_cast<size_t>(m.colonne_box)) << "box row " << k + 1 << ": " << riga;
-        if (k > 0 && k + 1 < box.righe.size()) {
-            EXPECT_EQ(riga.compare(0, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
-            EXPECT_EQ(riga.compare(riga.size() - 3, 3, "\u2551"), 0) << "box row " << k + 1 << ": " << riga;
-        }
     }
     const int lato = m.larghe ? 2 : 1;
-    const std::string linea = ripeti("\u2550", (m.colonne_box - 2 * lato) / lato);
-    EXPECT_EQ(box.righe.front(), "\u2554" + linea + "\u2557");
-    EXPECT_EQ(box.righe.back(), "\u255a" + linea + "\u255d");
-    EXPECT_EQ(aiuti::testi_riquadro(box.righe, "\u2551"),
-              (std::vector<std::string>{riga_punteggio("punti-60.txt"),
-                                        "Non c'\u00e8 male, anche se potresti impegnarti di pi\u00f9!"}));
+    EXPECT_EQ(box.righe, aiuti::riquadro_di(c.punti, m.colonne_box, aiuti::in_celle(in_utf8, lato, lato)));
     const std::vector<std::string> visibili = v.schermo();
     const auto cima = std::find(visibili.begin(), visibili.end(), box.righe.front());
     ASSERT_NE(cima, visibili.end()) << "the box's top border is off the screen at the last key wait";
@@ -360,7 +333,7 @@ TEST_P(Finestra, EveryScreenFitsTheWindow) {
 // not asked.
 constexpr bool larghe = true;
 constexpr Avvio::Risponde subito = Avvio::Risponde::subito;
-INSTANTIATE_TEST_SUITE_P(Pty, Finestra,
+INSTANTIATE_TEST_SUITE_P(Pty, Dimensioni,
                          testing::Values(Misura{"40x24", 40, 24, 40}, Misura{"60x24", 60, 24, 60},
                                          Misura{"79x24", 79, 24, 79}, Misura{"80x20", 80, 20, 80},
                                          Misura{"80x8", 80, 8, 80}, Misura{"30x16", 30, 16, 30},
@@ -392,20 +365,18 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
         }
         p.batti("0\n");
     }
-    ASSERT_TRUE(p.aspetta("\xE2\x95\x9D")) << "no result box";
+    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box";
     ASSERT_TRUE(p.aspetta_modo_tasto());
     const std::string uscita = p.uscita();
-    const std::string box = uscita.substr(uscita.find("\u2554"));
+    const std::string box = uscita.substr(uscita.find(in_utf8.alto_sinistra));
     for (int larghezza : {60, 100}) {
         SCOPED_TRACE(larghezza);
         Vista v(larghezza, 24, true);
         v.scrivi(box);
-        const Scatola s = trova_scatola(v.storia(), "\u2554", "\u255a");
+        const Scatola s = trova_scatola(v.storia(), in_utf8.alto_sinistra, in_utf8.basso_sinistra);
         ASSERT_GE(s.righe.size(), 7u);
         for (const std::string& riga : s.righe) EXPECT_EQ(celle(riga), 60u) << riga;
-        EXPECT_EQ(aiuti::testi_riquadro(s.righe, "\u2551"),
-                  (std::vector<std::string>{riga_punteggio("tutte-saltate.txt"),
-                                            "Se non le hai saltate tutte fai abbastanza pena!"}));
+        EXPECT_EQ(s.righe, aiuti::riquadro_di(copione("tutte-saltate.txt").punti, 60, in_utf8));
     }
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";

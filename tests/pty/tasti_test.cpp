@@ -190,7 +190,7 @@ TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
 
     ASSERT_TRUE(ferma_e_riprendi(p)) << "at a reply";
     p.batti("\x04");
-    ASSERT_TRUE(p.aspetta("Hai totalizzato 36 punti su 100")) << "Ctrl-D did not end the replies";
+    ASSERT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "Ctrl-D did not end the replies";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
     p.batti("x");
     EXPECT_TRUE(finisce_bene(p));

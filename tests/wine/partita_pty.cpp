@@ -8,14 +8,16 @@
 // with one reply a line, typed line by line as each question is shown;
 // SCORE is the score that script gives, from the hand-written table of
 // tests/risposte. COLUMNS is the terminal's width, 80 when not given; on a
-// narrower one the box is a column narrower than the window, and the
-// script's verdict must fit on one row of it. With CODEPAGE the console is
-// set to that code page by `chcp` in `cmd` before the program starts, as a
-// player's console may be; the screen must show the same characters on
-// every one. Exit status 0 when the run went as it should; otherwise a
-// message and the screen as this program saw it, on standard error. On
-// success one line on standard output tells how many bytes reached the
-// terminal and how long the box took to appear after the last reply.
+// narrower one the box is a column narrower than the window. With CODEPAGE
+// the console is set to that code page by `chcp` in `cmd` before the
+// program starts, as a player's console may be; the screen must show the
+// same characters on every one. The box and its verdict are those written
+// out by hand in tests/aiuti.h, so this program is compiled with the
+// project's root on its include path. Exit status 0 when the run went as
+// it should; otherwise a message and the screen as this program saw it, on
+// standard error. On success one line on standard output tells how many
+// bytes reached the terminal and how long the box took to appear after the
+// last reply.
 //
 // What Wine does in a terminal, and what this program relies on:
 // - A console program gets a console whose keyboard is the terminal; Wine
@@ -49,6 +51,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "tests/aiuti.h"
 
 namespace {
 
@@ -93,14 +97,6 @@ const char* tasto(const std::string& nome) {
 // The screen
 // ===========================================================================
 
-// The result box's characters, as the terminal shows them.
-const std::u32string doppia_orizzontale = U"\u2550";     // ═
-const std::u32string doppia_verticale = U"\u2551";       // ║
-const std::u32string angolo_alto_sinistra = U"\u2554";   // ╔
-const std::u32string angolo_alto_destra = U"\u2557";     // ╗
-const std::u32string angolo_basso_sinistra = U"\u255A";  // ╚
-const std::u32string angolo_basso_destra = U"\u255D";    // ╝
-
 // Code points in UTF-8, for the reports and the text read.
 std::string utf8(char32_t c) {
     std::string t;
@@ -125,6 +121,21 @@ std::string utf8(char32_t c) {
 std::string utf8(const std::u32string& s) {
     std::string t;
     for (char32_t c : s) t += utf8(c);
+    return t;
+}
+
+// Well-formed UTF-8 as code points.
+std::u32string da_utf8(const std::string& s) {
+    std::u32string t;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i++]);
+        const int seguono = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t punto = seguono == 0 ? c : c & (0x3F >> seguono);
+        for (int k = 0; k < seguono && i < s.size(); ++k) {
+            punto = punto << 6 | (static_cast<unsigned char>(s[i++]) & 0x3F);
+        }
+        t += punto;
+    }
     return t;
 }
 
@@ -303,12 +314,12 @@ std::string percorso_windows(std::string p) {
     return p.compare(0, 1, "\\") == 0 ? "Z:" + p : p;
 }
 
-class Partita {
+class PartitaWine {
 public:
     // Starts `exe` under `wine` on a terminal of its own, `colonne` by
     // `righe`; with a `codepage` (not 0), through `cmd`, which sets the
     // console to it first.
-    Partita(const char* wine, const char* exe, int codepage) {
+    PartitaWine(const char* wine, const char* exe, int codepage) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(colonne);
         ws.ws_row = righe;
@@ -324,7 +335,7 @@ public:
         }
     }
 
-    ~Partita() {
+    ~PartitaWine() {
         if (pid_ > 0 && !finito_) {
             // The whole process group: the program and the console Wine
             // started for it.
@@ -334,8 +345,8 @@ public:
         if (master_ >= 0) close(master_);
     }
 
-    Partita(const Partita&) = delete;
-    Partita& operator=(const Partita&) = delete;
+    PartitaWine(const PartitaWine&) = delete;
+    PartitaWine& operator=(const PartitaWine&) = delete;
 
     bool avviata() const { return pid_ > 0; }
     bool finito() const { return finito_; }
@@ -394,44 +405,16 @@ private:
 // What the screen must show
 // ===========================================================================
 
-// The verdict of each score band, written out here by hand.
-std::string verdetto(int punti) {
-    if (punti <= 19) return " Che figura... proprio non ci siamo!";
-    if (punti <= 39) return " Se non le hai saltate tutte fai abbastanza pena!";
-    if (punti <= 59) return " Insomma... poteva andare meglio...";
-    if (punti <= 79) return " Non c'è male, anche se potresti impegnarti di più!";
-    if (punti <= 99) return " Complimenti, hai fatto un buon punteggio!";
-    return " WOW!!! HAI TOTALIZZATO IL MASSIMO! SEI UN GENIO COME MIRVEL!!!";
-}
-
-// The seven rows of the result box for `punti`, as the screen shows them, on
+// The rows of the result box for `punti`, as the screen shows them, on
 // a console `colonne` wide: the 80-column box from 80 columns on; on a
 // narrower console a row that ends in a line end holds a column less than
 // the window, since a full last column wraps at once.
 std::vector<std::u32string> scatola(int punti) {
-    const size_t interno = static_cast<size_t>(colonne >= 80 ? 78 : colonne - 3);
-    auto riga = [&](const std::string& testo) {
-        std::u32string dentro;
-        for (size_t i = 0; i < testo.size(); ++i) {
-            const auto c = static_cast<unsigned char>(testo[i]);
-            // The verdicts hold no character beyond U+07FF.
-            if (c >= 0xC0) dentro += static_cast<char32_t>((c & 0x1F) << 6 | (testo[++i] & 0x3F));
-            else dentro += c;
-        }
-        dentro.resize(interno, U' ');
-        return doppia_verticale + dentro + doppia_verticale;
-    };
-    std::u32string linea;
-    for (size_t i = 0; i < interno; ++i) linea += doppia_orizzontale;
-    return {
-        angolo_alto_sinistra + linea + angolo_alto_destra,
-        riga(""),
-        riga(" Hai totalizzato " + std::to_string(punti) + " punti su 100"),
-        riga(""),
-        riga(verdetto(punti)),
-        riga(""),
-        angolo_basso_sinistra + linea + angolo_basso_destra,
-    };
+    std::vector<std::u32string> box;
+    for (const std::string& r : aiuti::riquadro_di(punti, colonne >= 80 ? 80 : colonne - 1, aiuti::in_utf8)) {
+        box.push_back(da_utf8(r));
+    }
+    return box;
 }
 
 // Every empty line the run writes before the box: three in the
@@ -483,7 +466,8 @@ int blocchi(const std::string& testo) {
 // The prompt's end, on whatever row the window puts it.
 const std::string prompt = "iniziare)\n";
 
-int fallisce(const Partita& p, const std::string& perche) {
+// Says why the run failed, with what the screen and the program show; false.
+bool fallisce(const PartitaWine& p, const std::string& perche) {
     std::cerr << "FAIL: " << perche << "\n";
     if (!p.schermo().errore().empty()) std::cerr << "screen model: " << p.schermo().errore() << "\n";
     if (p.finito()) {
@@ -496,49 +480,64 @@ int fallisce(const Partita& p, const std::string& perche) {
     std::cerr << "the screen:\n" << p.schermo().mostra();
     const std::string& t = p.schermo().testo();
     std::cerr << "the last text written:\n" << t.substr(t.size() > 600 ? t.size() - 600 : 0) << "\n";
-    return 1;
+    return false;
 }
 
-}  // namespace
+// ===========================================================================
+// The run, step by step
+// ===========================================================================
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Argomenti {
+    const char* wine = nullptr;
+    const char* exe = nullptr;
+    const char* primo = nullptr;   // the start key's bytes
+    const char* ultimo = nullptr;  // the last key's
+    std::vector<std::string> risposte;
+    int punti = 0;
+    int codepage = 0;  // 0: the console's own
+};
+
+// Reads the command line into `a`, and the terminal's width into `colonne`;
+// false, having said why, where it is not what the usage says.
+bool leggi_argomenti(int argc, char** argv, Argomenti& a) {
     if (argc < 7 || argc > 9) {
         std::cerr << "usage: partita_pty WINE EXE START LAST REPLIES SCORE [COLUMNS [CODEPAGE]]\n";
-        return 2;
+        return false;
     }
+    a.wine = argv[1];
+    a.exe = argv[2];
     if (argc >= 8) colonne = std::atoi(argv[7]);
-    const int codepage = argc == 9 ? std::atoi(argv[8]) : 0;
-    if (argc == 9 && codepage <= 0) {
+    a.codepage = argc == 9 ? std::atoi(argv[8]) : 0;
+    if (argc == 9 && a.codepage <= 0) {
         std::cerr << "partita_pty: no such code page: " << argv[8] << "\n";
-        return 2;
+        return false;
     }
     if (colonne < 40 || colonne > 200) {
         std::cerr << "partita_pty: COLUMNS from 40 to 200\n";
-        return 2;
+        return false;
     }
-    const char* inizio = tasto(argv[3]);
-    const char* ultimo = tasto(argv[4]);
-    if (!inizio || !ultimo) {
-        std::cerr << "partita_pty: no such key: " << (inizio ? argv[4] : argv[3]) << "\n";
-        return 2;
+    a.primo = tasto(argv[3]);
+    a.ultimo = tasto(argv[4]);
+    if (!a.primo || !a.ultimo) {
+        std::cerr << "partita_pty: no such key: " << (a.primo ? argv[4] : argv[3]) << "\n";
+        return false;
     }
     std::ifstream f(argv[5]);
-    std::vector<std::string> risposte;
-    for (std::string r; std::getline(f, r);) risposte.push_back(r);
-    if (!f.eof() || risposte.empty()) {
+    for (std::string r; std::getline(f, r);) a.risposte.push_back(r);
+    if (!f.eof() || a.risposte.empty()) {
         std::cerr << "partita_pty: cannot read the replies in " << argv[5] << "\n";
-        return 2;
+        return false;
     }
-    const int punti = std::atoi(argv[6]);
-    const std::vector<std::u32string> box = scatola(punti);
+    a.punti = std::atoi(argv[6]);
+    return true;
+}
 
-    Partita p(argv[1], argv[2], codepage);
-    if (!p.avviata()) {
-        std::cerr << "partita_pty: forkpty: " << std::strerror(errno) << "\n";
-        return 1;
-    }
+// The introduction with its rules and the start prompt, Wine's console
+// reading the terminal, and nothing left on the screen of the program's
+// measure of the cells.
+bool introduzione(PartitaWine& p) {
     const Schermo& s = p.schermo();
-
     // Nothing is typed before the prompt is drawn and Wine reads the terminal.
     if (!p.attendi(avvio_ms, [&] { return s.testo().find(prompt) != std::string::npos; }))
         return fallisce(p, "no start prompt");
@@ -551,9 +550,14 @@ int main(int argc, char** argv) {
     for (const std::u32string& riga : s.celle()) {
         if (riga.find(U'\u2551') != std::u32string::npos) return fallisce(p, "a box line left on the screen");
     }
+    return true;
+}
 
-    // The start key alone shows question 1: no second key is waited for.
-    p.batti(inizio);
+// The start key, which alone shows question 1, then each reply typed once
+// its question is shown, and no block more than the replies typed.
+bool domande(PartitaWine& p, const char* primo, const std::vector<std::string>& risposte) {
+    const Schermo& s = p.schermo();
+    p.batti(primo);
     for (size_t i = 1; i <= risposte.size(); ++i) {
         if (!p.attendi(attesa_ms, [&] { return blocchi(s.testo()) >= static_cast<int>(i); }))
             return fallisce(p, "question " + std::to_string(i) + " was not shown");
@@ -561,31 +565,60 @@ int main(int argc, char** argv) {
             return fallisce(p, "more question blocks than replies typed");
         p.batti(risposte[i - 1] + "\r");
     }
+    return true;
+}
 
+// The result box for `punti` on the screen after the last of `risposte`
+// replies, `ms` after it; then the last key wait waits, with no question
+// block more and no empty line more than the text has before the box.
+bool risultato(PartitaWine& p, int punti, size_t risposte, long long& ms) {
+    const std::vector<std::u32string> box = scatola(punti);
+    const Schermo& s = p.schermo();
     const auto ultima_risposta = orologio::now();
     if (!p.attendi(attesa_ms, [&] { return trova_scatola(s.celle(), box) >= 0; }))
         return fallisce(p, "no result box for " + std::to_string(punti) + " points");
-    const auto ms_scatola =
-        std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - ultima_risposta).count();
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - ultima_risposta).count();
     // The last key wait waits: nothing of the start key is left for it.
     p.attendi(silenzio_ms, [] { return false; });
     if (p.finito()) return fallisce(p, "the program ended without a last key");
-    if (blocchi(s.testo()) != static_cast<int>(risposte.size()))
+    if (blocchi(s.testo()) != static_cast<int>(risposte))
         return fallisce(p, "more question blocks than replies typed");
     // Lines broken to fit the window add no empty row.
     const std::string prima = s.testo().substr(0, s.testo().rfind(utf8(box.front())));
     if (righe_vuote(prima) != vuote_prima)
         return fallisce(p, std::to_string(righe_vuote(prima)) + " empty lines before the box, not " +
                                std::to_string(vuote_prima));
+    return true;
+}
 
+// The last key ends the run with status 0, and what comes after the box
+// (its 16 line ends, the console's last output) leaves it in place.
+bool fine(PartitaWine& p, const char* ultimo, const std::vector<std::u32string>& box) {
+    const Schermo& s = p.schermo();
     p.batti(ultimo);
     if (!p.attendi(attesa_ms, [&] { return p.finito(); })) return fallisce(p, "the last key did not end the run");
     if (!WIFEXITED(p.stato()) || WEXITSTATUS(p.stato()) != 0) return fallisce(p, "exit status is not 0");
-    // What came after the box (its 16 line ends, the console's last
-    // output) leaves it in place.
     p.attendi(silenzio_ms, [] { return false; });
     if (!s.errore().empty()) return fallisce(p, "output after the end");
     if (trova_scatola(s.celle(), box) < 0) return fallisce(p, "the box is gone from the screen at the end");
-    std::cout << s.letti() << " bytes of terminal output, the box " << ms_scatola << " ms after the last reply\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Argomenti a;
+    if (!leggi_argomenti(argc, argv, a)) return 2;
+    PartitaWine p(a.wine, a.exe, a.codepage);
+    if (!p.avviata()) {
+        std::cerr << "partita_pty: forkpty: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    long long ms_scatola = 0;
+    if (!introduzione(p) || !domande(p, a.primo, a.risposte) || !risultato(p, a.punti, a.risposte.size(), ms_scatola) ||
+        !fine(p, a.ultimo, scatola(a.punti)))
+        return 1;
+    std::cout << p.schermo().letti() << " bytes of terminal output, the box " << ms_scatola
+              << " ms after the last reply\n";
     return 0;
 }

@@ -1,5 +1,5 @@
 // The pseudo-terminal harness and its job-control shell.
-#include "tests/pty/terminale.h"
+#include "tests/pty/partita.h"
 
 #include <fcntl.h>
 #include <poll.h>
