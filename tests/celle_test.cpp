@@ -9,6 +9,7 @@
 
 #include "console/celle.h"
 #include "console/tasto.h"
+#include "tests/orario.h"
 
 namespace {
 
@@ -114,56 +115,12 @@ TEST(Celle, LateReportsTakenOutOfAReply) {
 // The terminal's bytes through the sieve
 // ===========================================================================
 
-struct Arrivo {
-    unsigned char byte;
-    int dopo_ms;  // after the byte before it arrived (the first: after the question)
-};
-
-std::vector<Arrivo> subito(const std::string& s, int primo = 0) {
-    std::vector<Arrivo> v;
-    for (char c : s) v.push_back({static_cast<unsigned char>(c), v.empty() ? primo : 0});
-    return v;
-}
-
-std::vector<Arrivo> poi(std::vector<Arrivo> a, const std::vector<Arrivo>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A terminal's input as a timetable of arrivals, on a clock of its own that
-// starts at the question and moves only as bytes are waited for.
-long long ora = 0;
-long long adesso() { return ora; }
-
-class Orario : public console::Sorgente {
-public:
-    explicit Orario(const std::vector<Arrivo>& arrivi) {
-        ora = 0;
-        long long t = 0;
-        for (const Arrivo& a : arrivi) {
-            t += a.dopo_ms;
-            byte_.push_back(a.byte);
-            quando_.push_back(t);
-        }
-    }
-
-    int byte(int ms) override {
-        if (letti_ == byte_.size() || (ms >= 0 && quando_[letti_] > ora + ms)) {
-            if (ms < 0) return console::sorgente_chiusa;
-            ora += ms;
-            return console::nessun_byte;
-        }
-        if (quando_[letti_] > ora) ora = quando_[letti_];
-        return byte_[letti_++];
-    }
-
-    std::string resto() const { return std::string(byte_.begin() + static_cast<long>(letti_), byte_.end()); }
-
-private:
-    std::vector<unsigned char> byte_;
-    std::vector<long long> quando_;
-    size_t letti_ = 0;
-};
+using aiuti::adesso;
+using aiuti::Arrivo;
+using aiuti::ora;
+using aiuti::Orario;
+using aiuti::poi;
+using aiuti::subito;
 
 const std::string rapporti = "\x1b[12;3R\x1b[12;5R";
 

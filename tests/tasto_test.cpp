@@ -7,61 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "console/tasto.h"
+#include "tests/orario.h"
 
 namespace {
 
-struct Arrivo {
-    unsigned char byte;
-    int dopo_ms;  // after the byte before it arrived (the first: at once)
-};
-
-// Arrivals all at once.
-std::vector<Arrivo> subito(const std::string& s) {
-    std::vector<Arrivo> v;
-    for (char c : s) v.push_back({static_cast<unsigned char>(c), 0});
-    return v;
-}
-
-// The arrivals as a source of bytes, on a clock of its own that moves only
-// as bytes are waited for: each byte comes at its time, and the waits asked
-// for are noted.
-class Orario : public console::Sorgente {
-public:
-    explicit Orario(std::vector<Arrivo> arrivi) {
-        int t = 0;
-        for (const Arrivo& a : arrivi) {
-            t += a.dopo_ms;
-            byte_.push_back(a.byte);
-            quando_.push_back(t);
-        }
-    }
-
-    int byte(int ms) override {
-        attese_.push_back(ms);
-        if (letti_ == byte_.size()) {
-            if (ms < 0) return console::sorgente_chiusa;  // nothing more will come
-            ora_ += ms;
-            return console::nessun_byte;
-        }
-        if (ms >= 0 && quando_[letti_] > ora_ + ms) {
-            ora_ += ms;
-            return console::nessun_byte;
-        }
-        if (quando_[letti_] > ora_) ora_ = quando_[letti_];
-        return byte_[letti_++];
-    }
-
-    // The bytes not taken.
-    std::string resto() const { return std::string(byte_.begin() + static_cast<long>(letti_), byte_.end()); }
-    const std::vector<int>& attese() const { return attese_; }
-
-private:
-    std::vector<unsigned char> byte_;
-    std::vector<int> quando_;
-    size_t letti_ = 0;
-    int ora_ = 0;
-    std::vector<int> attese_;
-};
+using aiuti::Arrivo;
+using aiuti::Orario;
+using aiuti::subito;
 
 struct Caso {
     const char* nome;

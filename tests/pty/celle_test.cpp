@@ -57,7 +57,7 @@ testing::AssertionResult rispondi_tutte(Partita& p, const aiuti::Copione& c, int
 TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
     Partita p(a_60(Avvio::Risponde::subito, true));
     ASSERT_TRUE(al_primo_tasto(p));
-    EXPECT_NE(p.uscita().find(prompt + "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r"), std::string::npos);
+    EXPECT_NE(p.uscita().find(prompt + domanda_celle), std::string::npos);
     p.raccogli(50);
     EXPECT_EQ(p.richieste(), 2);
     // Nothing of it on the screen: the row after the prompt is empty.
@@ -160,7 +160,7 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
     std::string file = saltate;
     const std::string fine_prompt = "iniziare)\n\n";
     ASSERT_NE(file.find(fine_prompt), std::string::npos);
-    file.insert(file.find(fine_prompt) + fine_prompt.size(), "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r");
+    file.insert(file.find(fine_prompt) + fine_prompt.size(), domanda_celle);
     // The box: seven rows of 80 characters, none of them a line end.
     size_t k = file.find("\u2554");
     ASSERT_NE(k, std::string::npos);
