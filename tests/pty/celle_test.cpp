@@ -285,6 +285,19 @@ TEST(Celle, ALongPasteTypedAhead) {
     }
 }
 
+// A run whose output goes elsewhere, played through: the start key, every
+// question skipped, a key at the last wait, and a good end.
+testing::AssertionResult salta_tutte(Partita& p) {
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no first key wait";
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti);
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
+    p.raccogli(silenzio_ms);
+    p.batti(" ");
+    return finisce_bene(p);
+}
+
 // Standard output on a terminal that is not the controlling one: the
 // keyboard's terminal is not the one the text is on, so nothing is asked
 // of either.
@@ -293,14 +306,7 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
     a.altro_terminale = true;
     Partita p(a);
     ASSERT_TRUE(p.avviata());
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    std::string tasti = "x";
-    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
-    p.batti(tasti);
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    p.raccogli(silenzio_ms);
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(salta_tutte(p));
     EXPECT_EQ(p.richieste(), 0);
     EXPECT_NE(p.uscita_altra().find(aiuti::riga_punteggio(34)), std::string::npos);
     EXPECT_EQ(p.uscita_altra().find("\x1b"), std::string::npos) << "a request on the other terminal";
@@ -341,14 +347,7 @@ TEST(Celle, OutputToAFileAsksNothing) {
     a.file_uscita = file;
     Partita p(a);
     ASSERT_TRUE(p.avviata());
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    std::string tasti = "x";
-    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
-    p.batti(tasti);
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    p.raccogli(silenzio_ms);
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(salta_tutte(p));
     EXPECT_EQ(p.richieste(), 0);
     EXPECT_EQ(aiuti::leggi_file(file), aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8"));
     std::remove(file.c_str());
