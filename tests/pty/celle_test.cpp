@@ -148,6 +148,28 @@ TEST(Celle, TheWaitForTheAnswers) {
     }
 }
 
+// An answer that takes up the whole pause after a key's first byte: the
+// answer's ESC comes 100 ms after a lead byte of UTF-8, the rest of it 130
+// ms later, past the key's 200 ms. What is left of the pause is no time, so
+// the key ends there, as a key no byte follows, and question 1 comes
+// without another byte typed. (Where the ESC is late, the key ends before
+// it, and question 1 comes all the same.)
+TEST(Celle, AnAnswerThatTakesTheKeysPause) {
+    Partita p(a_60(Avvio::Risponde::mai, false));
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("\xC3");
+    p.raccogli(100);
+    p.batti("\x1b");
+    p.raccogli(130);
+    p.batti("[12;3R");
+    ASSERT_TRUE(aspetta_blocco(p, 1)) << "the key waited for a byte after its pause";
+    std::string tasti;
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti + " ");
+    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_NE(p.uscita().find(aiuti::riga_punteggio(34)), std::string::npos);
+}
+
 // Where the terminal never answers, or answers that it draws every
 // character one cell wide, a window of 80 columns or more gets the bytes of
 // a file, with the question after the start prompt, a line end after each

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quiz/domande.h"
 #include "tests/pty/passi.h"
 
 namespace pty {
@@ -223,6 +224,34 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     p.batti("\x03");
     EXPECT_TRUE(muore_di(p, SIGINT));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// Ctrl-Z amid the replies, and at the shell's prompt the erase character
+// made ^H, as `stty erase ^H` does; then `fg`. The last key wait puts back
+// the settings it found, with ^H, not those the first wait found.
+TEST(Lavoro, SettingsChangedBetweenTheWaitsAreKept) {
+    Partita p(Avvio{});
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    p.batti("\x1a");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
+    p.alla_shell(riprendi_terminale);
+    termios cambiate = p.prima();
+    cambiate.c_cc[VERASE] = '\b';
+    ASSERT_TRUE(p.imposta(cambiate));
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
+
+    std::string risposte;
+    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+    p.batti(risposte);
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(esce_con(p, 0));
+    EXPECT_TRUE(stesse_impostazioni(cambiate, p.impostazioni()));
 }
 
 // strace attached to a running process, writing the ioctl calls it makes to

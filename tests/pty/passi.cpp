@@ -1,6 +1,7 @@
 // The steps that many of the pseudo-terminal tests take.
 #include "tests/pty/passi.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +127,17 @@ int descrittore_aperto(pid_t pid, int fd) {
     if (stat("/proc/self/fd", &st) != 0) return -1;
     std::string nome = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
     return lstat(nome.c_str(), &st) == 0 ? 1 : 0;
+}
+
+int descrittori_aperti(pid_t pid) {
+    DIR* cartella = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+    if (!cartella) return -1;
+    int n = 0;
+    while (const dirent* voce = readdir(cartella)) {
+        if (voce->d_name[0] != '.') ++n;
+    }
+    closedir(cartella);
+    return n;
 }
 
 bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit) {

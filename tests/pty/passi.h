@@ -88,6 +88,10 @@ int fine_o_arresto(Partita& p, int ms = attesa_ms);
 // there is no /proc to look at.
 int descrittore_aperto(pid_t pid, int fd);
 
+// How many descriptors process pid holds open, or -1 where there is no /proc
+// to look at.
+int descrittori_aperti(pid_t pid);
+
 // A signal mask of /proc/PID/status ("SigCgt", "SigIgn", "SigBlk", ...):
 // bit sig-1 for signal sig. False where there is no /proc to look at.
 bool maschera(pid_t pid, const std::string& campo, unsigned long long& bit);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quiz/domande.h"
 #include "tests/pty/passi.h"
 
 namespace pty {
@@ -239,6 +240,23 @@ INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
                          testing::Values(Chiusura{"stdin", {STDIN_FILENO}}, Chiusura{"stderr", {STDERR_FILENO}},
                                          Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
                          PerNome());
+
+// Each key wait opens the terminal for itself and closes it as it ends: at
+// the last wait the program holds as many descriptors as at the first.
+TEST(Descrittori, EachWaitClosesTheTerminalItOpened) {
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    const int al_primo = descrittori_aperti(p.pid());
+    if (al_primo < 0) GTEST_SKIP() << "no /proc to count descriptors in";
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    p.batti(tasti);
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    EXPECT_EQ(descrittori_aperti(p.pid()), al_primo);
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
 
 }  // namespace
 }  // namespace pty
