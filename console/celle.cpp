@@ -19,6 +19,12 @@ int Celle::di(char c) const {
     }
 }
 
+int Celle::di(std::string_view testo) const {
+    int n = 0;
+    for (char c : testo) n += di(c);
+    return n;
+}
+
 // ===========================================================================
 // A terminal, asked
 // ===========================================================================

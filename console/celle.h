@@ -28,9 +28,6 @@ extern const std::string_view sonda_celle;
 // The position reports that sonda_celle is answered with.
 inline constexpr int rapporti_sonda = 2;
 
-// The bytes of a cursor position request.
-inline constexpr std::string_view richiesta_posizione = "\x1b[6n";
-
 // A terminal's report of where its cursor is: ESC [ row ; column R.
 struct Rapporto {
     int riga = 0;

@@ -3,6 +3,8 @@
 // window, for the window's own rows.
 #pragma once
 
+#include <string_view>
+
 namespace console {
 
 // The columns of the console the quiz's text was laid out for.
@@ -35,6 +37,8 @@ struct Celle {
     // The cells of one byte the quiz writes: its own code-page-850 byte for
     // the nine, one for every other.
     int di(char c) const;
+    // The cells of bytes the quiz writes.
+    int di(std::string_view testo) const;
 };
 
 // All 0 when standard output is a file or a pipe, or its size unknown.

@@ -10,24 +10,10 @@ namespace {
 
 bool fine_riga(char c) { return c == '\n' || c == '\r'; }
 
-unsigned char indice(char c) { return static_cast<unsigned char>(c); }
-
 }  // namespace
 
 Impaginazione::Impaginazione(Sbocco& sbocco, bool a_capo_subito)
-    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {
-    imposta_celle(Celle{});
-}
-
-void Impaginazione::imposta_celle(const Celle& celle) {
-    for (int i = 0; i < 256; ++i) celle_[i] = static_cast<unsigned char>(celle.di(static_cast<char>(i)));
-}
-
-int Impaginazione::celle(const std::string& s) const {
-    int n = 0;
-    for (char c : s) n += celle_[indice(c)];
-    return n;
-}
+    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {}
 
 bool Impaginazione::disponi(std::string_view testo, int colonne) {
     const char* const p = testo.data();
@@ -62,8 +48,8 @@ bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) 
     while (ok && p != fine) {
         // The characters that stay on this row, up to a line end.
         const char* q = p;
-        while (q != fine && !fine_riga(*q) && *q != continua && colonna_ + celle_[indice(*q)] <= console_colonne) {
-            colonna_ += celle_[indice(*q++)];
+        while (q != fine && !fine_riga(*q) && *q != continua && colonna_ + celle_.di(*q) <= console_colonne) {
+            colonna_ += celle_.di(*q++);
         }
         ok = sbocco_.scrivi(p, static_cast<size_t>(q - p));
         p = q;
@@ -103,7 +89,7 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         }
         if (spezzata_ && c == ' ') continue;
         spezzata_ = false;
-        const int larga = celle_[indice(c)];
+        const int larga = celle_.di(c);
         // A character wider than a whole row still goes on one.
         if (colonna_ + larga <= misura || colonna_ == 0) {
             riga_ += c;
@@ -130,7 +116,7 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         if (spazio != std::string::npos) {
             size_t inizio = spazio;
             while (inizio > 0 && riga_[inizio - 1] == ' ') --inizio;
-            const bool scritto = colonna_ > celle(riga_);
+            const bool scritto = colonna_ > celle_.di(riga_);
             if (inizio > 0 || scritto) {
                 testo = inizio;
                 resto = spazio + 1;
@@ -139,7 +125,7 @@ bool Impaginazione::adatta(const char* p, const char* fine, int misura) {
         ok = sbocco_.scrivi(riga_.data(), testo) && sbocco_.scrivi("\n", 1);
         riga_.erase(0, resto);
         riga_ += c;
-        colonna_ = celle(riga_);
+        colonna_ = celle_.di(riga_);
     }
     return ok;
 }

@@ -46,16 +46,15 @@ public:
     bool rilascia();
 
     // The cells the window draws the nine in, from the next piece on.
-    void imposta_celle(const Celle& celle);
+    void imposta_celle(const Celle& celle) { celle_ = celle; }
 
 private:
     bool imita_console(const char* p, const char* fine, int colonne);
     bool adatta(const char* p, const char* fine, int misura);
-    int celle(const std::string& s) const;  // the cells of some bytes
 
     Sbocco& sbocco_;
     bool a_capo_subito_;
-    unsigned char celle_[256] = {};  // the cells of each byte
+    Celle celle_;            // the cells the window draws the nine in
     int colonna_ = 0;        // cells of the current row, written or held
     std::string riga_;       // the end of the row, held until it is known where it breaks
     bool spezzata_ = false;  // the row began at a break: blanks and one line end more are the break's

@@ -50,13 +50,6 @@ const char* verdetto(int punti) {
     return testo;
 }
 
-// The cells of `testo` on a window that draws the nine as `celle` says.
-int celle_di(const std::string& testo, const console::Celle& celle) {
-    int n = 0;
-    for (char c : testo) n += celle.di(c);
-    return n;
-}
-
 // The words of `testo` on lines of at most `misura` cells, broken at
 // blanks; a word longer than a line is cut.
 std::vector<std::string> spezza(const std::string& testo, int misura, const console::Celle& celle) {
@@ -65,7 +58,7 @@ std::vector<std::string> spezza(const std::string& testo, int misura, const cons
     std::string riga;
     std::istringstream parole(testo);
     for (std::string parola; parole >> parola;) {
-        while (celle_di(parola, celle) > m) {
+        while (celle.di(parola) > m) {
             if (!riga.empty()) righe.push_back(riga);
             riga.clear();
             // As much of the word as fits, one character at least.
@@ -78,7 +71,7 @@ std::vector<std::string> spezza(const std::string& testo, int misura, const cons
         }
         if (riga.empty()) {
             riga = parola;
-        } else if (celle_di(riga, celle) + 1 + celle_di(parola, celle) <= m) {
+        } else if (celle.di(riga) + 1 + celle.di(parola) <= m) {
             riga += " " + parola;
         } else {
             righe.push_back(riga);
@@ -109,7 +102,7 @@ struct Riquadro {
     // A row holding `testo`, padded with blanks to the border.
     void riga(const std::string& testo) {
         out << b5 << testo;
-        for (int i = celle_di(testo, celle); i < interno; i++) out << ' ';
+        for (int i = celle.di(testo); i < interno; i++) out << ' ';
         out << b5 << fine_riga;
         ++righe;
     }
