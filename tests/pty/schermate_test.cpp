@@ -353,33 +353,44 @@ INSTANTIATE_TEST_SUITE_P(Pty, Dimensioni,
 
 // The window narrowed from 100 to 60 columns just before the last reply: the
 // box is drawn for 60, and each of its rows ends with a line end, so that it
-// stays a box when the window is widened again.
+// stays a box when the window is widened again. On a terminal that draws the
+// box's lines two cells wide, they are still two cells after the resize: the
+// window's width changes, not the characters'.
 TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
-    Partita p(100, 24, "C.UTF-8");
-    ASSERT_TRUE(al_primo_tasto(p));
-    p.batti("x");
-    for (int i = 1; i <= numero_domande; ++i) {
-        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
-        if (i == numero_domande) {
-            ASSERT_TRUE(p.ridimensiona(60, 24));
+    for (int lato : {1, 2}) {
+        SCOPED_TRACE(lato);
+        Avvio a;
+        a.colonne = 100;
+        a.locale = "C.UTF-8";
+        a.larghe_ambigue = lato == 2;
+        a.risponde = Avvio::Risponde::subito;
+        Partita p(a);
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.batti("x");
+        for (int i = 1; i <= numero_domande; ++i) {
+            ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+            if (i == numero_domande) {
+                ASSERT_TRUE(p.ridimensiona(60, 24));
+            }
+            p.batti("0\n");
         }
-        p.batti("0\n");
+        ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box";
+        ASSERT_TRUE(p.aspetta_modo_tasto());
+        const std::string uscita = p.uscita();
+        const std::string box = uscita.substr(uscita.find(in_utf8.alto_sinistra));
+        for (int larghezza : {60, 100}) {
+            SCOPED_TRACE(larghezza);
+            Vista v(larghezza, 24, true, a.larghe_ambigue);
+            v.scrivi(box);
+            const Scatola s = trova_scatola(v.storia(), in_utf8.alto_sinistra, in_utf8.basso_sinistra);
+            ASSERT_GE(s.righe.size(), 7u);
+            for (const std::string& riga : s.righe) EXPECT_EQ(celle(riga, a.larghe_ambigue), 60u) << riga;
+            EXPECT_EQ(s.righe, aiuti::riquadro_di(copione("tutte-saltate.txt").punti, 60,
+                                                  aiuti::in_celle(in_utf8, lato, lato)));
+        }
+        p.batti(" ");
+        EXPECT_TRUE(finisce_bene(p)) << "after the last key";
     }
-    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box";
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    const std::string uscita = p.uscita();
-    const std::string box = uscita.substr(uscita.find(in_utf8.alto_sinistra));
-    for (int larghezza : {60, 100}) {
-        SCOPED_TRACE(larghezza);
-        Vista v(larghezza, 24, true);
-        v.scrivi(box);
-        const Scatola s = trova_scatola(v.storia(), in_utf8.alto_sinistra, in_utf8.basso_sinistra);
-        ASSERT_GE(s.righe.size(), 7u);
-        for (const std::string& riga : s.righe) EXPECT_EQ(celle(riga), 60u) << riga;
-        EXPECT_EQ(s.righe, aiuti::riquadro_di(copione("tutte-saltate.txt").punti, 60, in_utf8));
-    }
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p)) << "after the last key";
 }
 
 // A window 1 column wide when the program starts is a window all the same:
