@@ -51,6 +51,13 @@ TEST(Celle, WhatIsAReport) {
         EXPECT_EQ(es.r.colonna, c.colonna);
         EXPECT_EQ(es.lunghezza, c.lunghezza);
     }
+    // Only the bytes given are read: a whole report cut short at any length
+    // is only the beginning of one, whatever bytes follow the cut.
+    const std::string_view intero = "\x1b[12;34R";
+    for (size_t n = 1; n < intero.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(console::esamina(intero.substr(0, n)).esito, console::Esame::forse);
+    }
 }
 
 // The question starts at column 1: ║ moves the cursor to column 2 or 3, à
