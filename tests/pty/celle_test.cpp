@@ -57,7 +57,7 @@ testing::AssertionResult rispondi_tutte(Partita& p, const aiuti::Copione& c, int
 TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
     Partita p(a_60(Avvio::Risponde::subito, true));
     ASSERT_TRUE(al_primo_tasto(p));
-    EXPECT_NE(p.uscita().find(prompt + domanda_celle), std::string::npos);
+    EXPECT_NE(p.uscita().find(prompt + sonda), std::string::npos);
     p.raccogli(50);
     EXPECT_EQ(p.richieste(), 2);
     // Nothing of it on the screen: the row after the prompt is empty.
@@ -182,7 +182,7 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
     std::string file = saltate;
     const std::string fine_prompt = "iniziare)\n\n";
     ASSERT_NE(file.find(fine_prompt), std::string::npos);
-    file.insert(file.find(fine_prompt) + fine_prompt.size(), domanda_celle);
+    file.insert(file.find(fine_prompt) + fine_prompt.size(), sonda);
     // The box: seven rows of 80 characters, none of them a line end.
     size_t k = file.find("\u2554");
     ASSERT_NE(k, std::string::npos);
@@ -326,6 +326,7 @@ testing::AssertionResult salta_tutte(Partita& p) {
 TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
     Avvio a = a_60(Avvio::Risponde::subito, true);
     a.altro_terminale = true;
+    a.sonda = false;
     Partita p(a);
     ASSERT_TRUE(p.avviata());
     EXPECT_TRUE(salta_tutte(p));
@@ -342,6 +343,7 @@ TEST(Celle, TheNarrowestWindowAsked) {
         SCOPED_TRACE(colonne);
         Avvio a = a_60(Avvio::Risponde::mai, false);
         a.colonne = colonne;
+        a.sonda = colonne >= 5;
         Partita p(a);
         ASSERT_TRUE(p.avviata());
         ASSERT_TRUE(p.aspetta_modo_tasto());
@@ -367,6 +369,7 @@ TEST(Celle, OutputToAFileAsksNothing) {
     const std::string file = testing::TempDir() + "telequiz-celle-" + std::to_string(getpid()) + ".txt";
     Avvio a = a_60(Avvio::Risponde::subito, true);
     a.file_uscita = file;
+    a.sonda = false;
     Partita p(a);
     ASSERT_TRUE(p.avviata());
     EXPECT_TRUE(salta_tutte(p));

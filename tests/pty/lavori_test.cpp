@@ -352,9 +352,7 @@ TEST(Lavoro, AfterFgTheModeIsSetOnce) {
     ASSERT_TRUE(p.aspetta_modo_tasto());
     // The question to the terminal follows key-wait mode: what comes after
     // it is the key's.
-    if (p.chiede_celle()) {
-        ASSERT_TRUE(p.aspetta(domanda_celle)) << "no question to the terminal";
-    }
+    ASSERT_TRUE(p.aspetta(sonda)) << "no question to the terminal";
 
     const size_t da = p.uscita().size();
     for (char c : std::string("\x1b[A")) {

@@ -15,7 +15,6 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <sstream>
@@ -276,22 +275,6 @@ termios Partita::impostazioni() const {
 }
 
 bool Partita::imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t) == 0; }
-
-bool Partita::chiede_celle() const {
-    const Avvio& a = avvio_;
-    if (!a.term || std::string(a.term) == "dumb" || !a.file_uscita.empty() || a.altro_terminale || a.colonne < 5)
-        return false;
-    std::string locale;
-    for (char c : a.locale) {
-        if (c != '-' && c != '_') locale += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (locale.find(".utf8") != std::string::npos) return true;
-    // The C locale: UTF-8 where the terminal says it shows it, but not in a
-    // window of GNU screen.
-    const bool screen = std::any_of(a.ambiente.begin(), a.ambiente.end(),
-                                    [](const std::string& v) { return v.rfind("STY=", 0) == 0; });
-    return (locale == "c" || locale == "posix") && a.iutf8 && !screen;
-}
 
 void Partita::rispondi() {
     if (dovute_.empty()) return;

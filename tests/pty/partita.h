@@ -72,6 +72,12 @@ struct Avvio {
     // `xterm -cjk_width` draws them.
     bool schermo_utf8 = true;
     bool larghe_ambigue = false;
+    // Whether the program is expected to ask this terminal how many cells it
+    // draws the box characters and the accented letters in, with the sonda
+    // at its first key wait. Each case says so of the terminal it sets up:
+    // an xterm showing UTF-8, as here, is asked; a file, another terminal, a
+    // dumb one or another character set is not.
+    bool sonda = true;
     // How the terminal answers the program's cursor position requests.
     enum class Risponde {
         mai,        // never, as a bare pseudo-terminal
@@ -122,11 +128,8 @@ public:
     // How many cursor position requests the program wrote so far.
     int richieste() const { return richieste_; }
 
-    // Whether the program is meant to ask this terminal how it draws
-    // characters, at its first key wait: its output in UTF-8, to the
-    // terminal itself, which TERM names and is not dumb, and at least five
-    // columns wide.
-    bool chiede_celle() const;
+    // How the run was started.
+    const Avvio& avvio() const { return avvio_; }
 
     // Sends the answers held back so far (Risponde::a_comando), as the
     // terminal's own input.

@@ -39,7 +39,7 @@ testing::AssertionResult al_primo_tasto(Partita& p, int ms) {
     if (!p.avviata()) return testing::AssertionFailure() << "the program did not start";
     if (!p.aspetta(prompt, ms)) return testing::AssertionFailure() << "no start prompt";
     if (!p.aspetta_modo_tasto(ms)) return testing::AssertionFailure() << "no key wait at the start prompt";
-    if (p.chiede_celle() && !p.aspetta(domanda_celle, ms)) {
+    if (p.avvio().sonda && !p.aspetta(sonda, ms)) {
         return testing::AssertionFailure() << "no question to the terminal at the start prompt";
     }
     return testing::AssertionSuccess();
@@ -72,7 +72,7 @@ testing::AssertionResult esce_con(Partita& p, int codice, int ms) {
 testing::AssertionResult finisce_bene(Partita& p, int ms) {
     testing::AssertionResult fine = esce_con(p, 0, ms);
     if (!fine) return fine;
-    const int richieste = p.chiede_celle() ? 2 : 0;
+    const int richieste = p.avvio().sonda ? 2 : 0;
     if (p.richieste() != richieste) {
         return testing::AssertionFailure() << p.richieste() << " cursor position requests, not " << richieste;
     }

@@ -49,8 +49,8 @@ std::string blocco_ascii(int i);
 bool aspetta_blocco(Partita& p, int i);
 
 // Started, shown the start prompt, and waiting for the key, having asked
-// the terminal how it draws characters where it is meant to, each within
-// `ms`.
+// the terminal how it draws characters where the run expects the sonda
+// (Avvio::sonda), each within `ms`.
 testing::AssertionResult al_primo_tasto(Partita& p, int ms = attesa_ms);
 
 // How a run ends, read as the next state change that is not a resume (see
@@ -64,8 +64,8 @@ testing::AssertionResult esce_con(Partita& p, int codice, int ms = attesa_ms);
 
 // Ends within `ms` with exit status 0, with the terminal's settings as they
 // were before the run, having written no control but line ends and, where
-// it is meant to ask the terminal how it draws characters, the two cursor
-// position requests of that question.
+// the run expects the sonda (Avvio::sonda), its two cursor position
+// requests.
 testing::AssertionResult finisce_bene(Partita& p, int ms = attesa_ms);
 
 // A status of Partita::stato in words: "exited with status 0", "killed by

@@ -38,6 +38,7 @@ struct Postazione {
     int righe;
     const char* locale;
     const aiuti::Caratteri* caratteri;  // as the terminal receives them
+    bool sonda;               // the program asks it how it draws them
     const char* primo_tasto;  // typed in one write with the first reply
     bool iutf8 = true;        // the terminal says it shows UTF-8
     const char* variabile = nullptr;  // one more environment variable, NAME=value
@@ -59,6 +60,7 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
     a.righe = postazione.righe;
     a.locale = postazione.locale;
     a.iutf8 = postazione.iutf8;
+    a.sonda = postazione.sonda;
     if (postazione.variabile) a.ambiente.push_back(postazione.variabile);
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
@@ -111,23 +113,26 @@ TEST_P(Risultato, BoxOnSevenLinesAndTheLastKeyWait) {
 // screen's copy of its own terminal's, and does not count. The Latin-1
 // locale need not be installed: its name says its character set.
 INSTANTIATE_TEST_SUITE_P(Pty, Risultato,
-                         testing::Values(Postazione{"80x24_C", 80, 24, "C", &in_utf8, "x"},
-                                         Postazione{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, "\xC3\xA8"},
-                                         Postazione{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, "\xE2\x82\xAC"},
+                         testing::Values(Postazione{"80x24_C", 80, 24, "C", &in_utf8, true, "x"},
+                                         Postazione{"80x24_UTF8", 80, 24, "C.UTF-8", &in_utf8, true, "\xC3\xA8"},
+                                         Postazione{"80x24_UTF8_euro", 80, 24, "C.UTF-8", &in_utf8, true,
+                                                   "\xE2\x82\xAC"},
                                          Postazione{"80x24_UTF8_replacement_char", 80, 24, "C.UTF-8", &in_utf8,
-                                                   "\xEF\xBF\xBD"},
-                                         Postazione{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8,
+                                                   true, "\xEF\xBF\xBD"},
+                                         Postazione{"80x24_UTF8_above_bmp", 80, 24, "C.UTF-8", &in_utf8, true,
                                                    "\xF0\x9F\x98\x80"},
                                          Postazione{"80x24_UTF8_last_code_point", 80, 24, "C.UTF-8", &in_utf8,
-                                                   "\xF4\x8F\xBF\xBF"},
-                                         Postazione{"120x40_C", 120, 40, "C", &in_utf8, "\x1b[A"},
-                                         Postazione{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, "x"},
-                                         Postazione{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, "\xE8"},
-                                         Postazione{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, "\xC3\xA8", false},
-                                         Postazione{"80x24_C_in_screen", 80, 24, "C", &in_ascii, "x", true,
+                                                   true, "\xF4\x8F\xBF\xBF"},
+                                         Postazione{"120x40_C", 120, 40, "C", &in_utf8, true, "\x1b[A"},
+                                         Postazione{"120x40_UTF8", 120, 40, "C.UTF-8", &in_utf8, true, "x"},
+                                         Postazione{"80x24_Latin1", 80, 24, "it_IT.ISO-8859-1", &in_latin1, false,
+                                                   "\xE8"},
+                                         Postazione{"80x24_C_no_IUTF8", 80, 24, "C", &in_ascii, false,
+                                                   "\xC3\xA8", false},
+                                         Postazione{"80x24_C_in_screen", 80, 24, "C", &in_ascii, false, "x", true,
                                                    "STY=1234.pts-0.host"},
-                                         Postazione{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, "x", true,
-                                                   "STY=1234.pts-0.host"}),
+                                         Postazione{"80x24_UTF8_in_screen", 80, 24, "C.UTF-8", &in_utf8, true, "x",
+                                                   true, "STY=1234.pts-0.host"}),
                          PerNome());
 
 // Whether the program was built with AddressSanitizer, which checks for
@@ -156,6 +161,7 @@ TEST(Insieme, NothingLostUnderAnEightBitLocale) {
     Avvio a;
     a.locale = "it_IT.ISO-8859-1";
     a.ambiente = {"LOCPATH=" TELEQUIZ_LOCALE};
+    a.sonda = false;
     // valgrind's report, in a file removed at the end of the test.
     struct Registro {
         std::string nome;
@@ -251,10 +257,11 @@ struct Misura {
     int righe;
     int colonne_box;  // the result box's width
     // The terminal: the ambiguous characters two cells wide, how it answers
-    // the program's question, and its TERM.
+    // the program's question, its TERM, and whether it is asked.
     bool larghe = false;
     Avvio::Risponde risponde = Avvio::Risponde::mai;
     const char* term = "xterm";
+    bool sonda = true;
 };
 
 class Dimensioni : public testing::TestWithParam<Misura> {};
@@ -280,6 +287,7 @@ TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
     a.larghe_ambigue = m.larghe;
     a.risponde = m.risponde;
     a.term = m.term;
+    a.sonda = m.sonda;
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
@@ -322,8 +330,6 @@ TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
 
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
-    EXPECT_EQ(p.richieste(), m.term && std::string(m.term) == "dumb" ? 0 : m.term ? 2 : 0)
-        << "cursor position requests";
 }
 
 // 80x8: the box's seven rows and the cursor's row, so no line end follows
@@ -347,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Pty, Dimensioni,
                                          Misura{"20x24_wide", 20, 24, 20, larghe, subito},
                                          Misura{"80x24_narrow", 80, 24, 80, !larghe, subito},
                                          Misura{"40x24_narrow", 40, 24, 40, !larghe, subito},
-                                         Misura{"40x24_dumb", 40, 24, 40, !larghe, subito, "dumb"},
-                                         Misura{"40x24_no_TERM", 40, 24, 40, !larghe, subito, nullptr}),
+                                         Misura{"40x24_dumb", 40, 24, 40, !larghe, subito, "dumb", false},
+                                         Misura{"40x24_no_TERM", 40, 24, 40, !larghe, subito, nullptr, false}),
                          PerNome());
 
 // The window narrowed from 100 to 60 columns just before the last reply: the
@@ -397,7 +403,11 @@ TEST(Ridimensionata, BoxDrawnForTheWindowAsItIsThen) {
 // widened to 40 columns at the start prompt, question 1 is laid out for 40,
 // broken at its last blank before the edge.
 TEST(Ridimensionata, OneColumnAtTheStartIsAWindow) {
-    Partita p(1, 24, "C.UTF-8");
+    Avvio a;
+    a.colonne = 1;
+    a.locale = "C.UTF-8";
+    a.sonda = false;  // too narrow a window to ask
+    Partita p(a);
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key wait at the start prompt";
     ASSERT_TRUE(p.ridimensiona(40, 24));
@@ -435,7 +445,12 @@ TEST(Ridimensionata, NoSizeAtTheStartIsLaidOutAsAFile) {
     ASSERT_FALSE(saltate_utf8.empty());
     const aiuti::Copione saltate = copione("tutte-saltate.txt");
     ASSERT_EQ(saltate.risposte.size(), static_cast<size_t>(numero_domande));
-    Partita p(0, 0, "C.UTF-8");
+    Avvio a;
+    a.colonne = 0;
+    a.righe = 0;
+    a.locale = "C.UTF-8";
+    a.sonda = false;  // no window, so nothing is asked
+    Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     ASSERT_TRUE(p.ridimensiona(40, 24));
     std::string tasti = "x";

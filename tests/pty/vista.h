@@ -12,10 +12,11 @@ namespace pty {
 // cursor position request of its question to the terminal.
 inline const std::string richiesta_posizione = "\x1b[6n";
 
-// The question to the terminal, whole, as the program writes it after the
-// start prompt: from the start of the row, ║ and a request, à and a request,
-// then four blanks over them and the cursor back at the start of the row.
-inline const std::string domanda_celle = "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r";
+// The sonda, the program's question to the terminal, whole, as it writes it
+// after the start prompt: from the start of the row, ║ and a request, à and
+// a request, then four blanks over them and the cursor back at the start of
+// the row.
+inline const std::string sonda = "\r\u2551\x1b[6n\u00e0\x1b[6n\r    \r";
 
 // Whether the code point is one of the characters of ambiguous East Asian
 // width that the program writes: à, è, ù and the box's double lines and
