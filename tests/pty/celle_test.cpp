@@ -25,6 +25,14 @@ long long ms_da(orologio::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
 }
 
+// How long the program waits for the answers after its question, at the
+// most, once the start key has come.
+constexpr int risposte_ms = 250;
+
+// What a busy machine may add to the program's own waits, however long:
+// the one bound on time these tests set beyond the program's own.
+constexpr int margine_ms = 1000;
+
 // The bottom border of the box for `punti` as a 60-column window shows it,
 // where it draws the nine one cell each or two.
 std::string bordo_giu(int punti, int celle) {
@@ -123,28 +131,38 @@ TEST(Celle, AKeyBeforeTheAnswers) {
 }
 
 // A terminal that never answers delays the first question by 250 ms at the
-// most, and only when the start key comes sooner than that after the
-// question; one that answers at once, not at all.
+// most, counted from the question, and only when the start key comes sooner
+// than that; one that answers at once, not at all. Where the wait is owed,
+// question 1 comes only once those 250 ms have passed; where it is not, it
+// comes before they could have. The program's clock starts after the
+// test's, so the wait is measured from before the program starts.
 TEST(Celle, TheWaitForTheAnswers) {
     struct {
         const char* nome;
         Avvio::Risponde risponde;
-        int dopo_ms;     // the key, after the start prompt
-        long long max_ms;  // from the key to question 1
+        int dopo_ms;   // the key, after the question
+        bool attende;  // question 1 waits for the 250 ms from the question
     } casi[] = {
-        {"never, the key at once", Avvio::Risponde::mai, 0, 250 + 100},
-        {"never, the key after 300 ms", Avvio::Risponde::mai, 300, 100},
-        {"at once, the key at once", Avvio::Risponde::subito, 0, 100},
+        {"never, the key at once", Avvio::Risponde::mai, 0, true},
+        {"never, the key after 300 ms", Avvio::Risponde::mai, 300, false},
+        {"at once, the key at once", Avvio::Risponde::subito, 0, false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
+        // Before the program starts, and so before its question.
+        const auto avvio = orologio::now();
         Partita p(a_60(c.risponde, false));
         ASSERT_TRUE(al_primo_tasto(p));
         if (c.dopo_ms) p.raccogli(c.dopo_ms);
-        const auto t = orologio::now();
+        const auto tasto = orologio::now();
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
-        EXPECT_LE(ms_da(t), c.max_ms);
+        if (c.attende) {
+            EXPECT_GE(ms_da(avvio), risposte_ms) << "question 1 came before the wait was over";
+            EXPECT_LT(ms_da(avvio), risposte_ms + margine_ms) << "question 1 came long after the wait";
+        } else {
+            EXPECT_LT(ms_da(tasto), risposte_ms) << "answers were waited for";
+        }
     }
 }
 
@@ -249,8 +267,8 @@ TEST(Celle, TheRulesFitBeforeTheAnswers) {
         const std::vector<std::string> storia = p.vista().storia();
         const auto inizio = std::find(storia.begin(), storia.end(), c.righe.front());
         ASSERT_NE(inizio, storia.end()) << "no row \"" << c.righe.front() << "\"";
-        ASSERT_LE(static_cast<size_t>(storia.end() - inizio), storia.size());
-        EXPECT_EQ(std::vector<std::string>(inizio, std::min(inizio + 4, storia.end())), c.righe);
+        ASSERT_GE(storia.end() - inizio, 4) << "the paragraph's first row is among the last three";
+        EXPECT_EQ(std::vector<std::string>(inizio, inizio + 4), c.righe);
     }
 }
 
@@ -352,7 +370,7 @@ TEST(Celle, TheNarrowestWindowAsked) {
         p.batti("x");
         ASSERT_TRUE(p.aspetta("FRIE"));
         if (colonne == 4) {
-            EXPECT_LE(ms_da(t), 100) << "answers were waited for";
+            EXPECT_LT(ms_da(t), risposte_ms) << "answers were waited for";
         }
         std::string tasti;
         for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
