@@ -32,7 +32,7 @@ std::string normalizza(const std::string& nome) {
 }
 
 // The names the C library gives the C locale's character set (glibc,
-// musl, the BSDs and macOS).
+// musl, the BSDs, macOS and Solaris).
 bool ascii(const std::string& n) {
     return n.empty() || n == "ansix3.41968" || n == "ascii" || n == "usascii" || n == "646" ||
            n == "iso646us";

@@ -91,8 +91,13 @@ inline std::vector<std::string> testi_riquadro(const std::vector<std::string>& r
 }
 
 // ===========================================================================
-// The result box, written out by hand
+// The result box: its texts written out by hand, its rows made from them
 // ===========================================================================
+
+// The verdicts, the score's line and the forms of the nine characters are
+// written here by hand; the rows of a box are made from them by the tests'
+// own model of it (spezza, riquadro, riquadro_di), which shares no code
+// with the program's result screen.
 
 // The verdict of each band of scores, from its lowest score to its highest,
 // as the player reads it, without the margin the box puts before it.

@@ -45,6 +45,8 @@ TEST(Codifica, ChoiceByLocaleForTerminalAndPipe) {
         {"POSIX", "ANSI_X3.4-1968", "POSIX", utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
         {"nothing set", "ANSI_X3.4-1968", nullptr, utf8, ascii, utf8, cp850, "ANSI_X3.4-1968"},
         {"macOS C locale", "US-ASCII", "C", utf8, ascii, utf8, cp850, "US-ASCII"},
+        {"NetBSD C locale", "646", "C", utf8, ascii, utf8, cp850, "646"},
+        {"Solaris POSIX locale", "646", "POSIX", utf8, ascii, utf8, cp850, "646"},
         {"it_IT.ISO-8859-1", "ISO-8859-1", "it_IT.ISO-8859-1", locale, locale, locale, cp850, "ISO-8859-1"},
         {"it_IT@euro", "ISO-8859-15", "it_IT@euro", locale, locale, locale, cp850, "ISO-8859-15"},
         {"not installed, UTF-8 name", nullptr, "xx_YY.utf8", utf8, utf8, utf8, utf8, "utf8"},

@@ -113,6 +113,11 @@ TEST(Convertitore, WhatIsNotUtf8BecomesTheReplacementCharacter) {
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"the highest code point", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
         {"a lead left at the end", "ok\xE2\x95", u"ok\uFFFD"},
+        // A character ends at the length its lead byte gives: a continuation
+        // byte after it is a broken piece of its own.
+        {"e acute then a continuation byte", "\xC3\xA9\x80", u"\u00E9\uFFFD"},
+        {"a box line then a continuation byte", "\xE2\x95\x90\xBF", u"\u2550\uFFFD"},
+        {"U+1F600 then two continuation bytes", "\xF0\x9F\x98\x80\x80\x80", u"\xD83D\xDE00\uFFFD\uFFFD"},
         // Each row of the standard's table of well-formed sequences: its
         // first and last second byte, and one past each.
         {"C2 80, the first of two bytes", "\xC2\x80", u"\u0080"},

@@ -5,6 +5,8 @@
 // window's width read at each flush, the break where the filter's buffer
 // fills. How the lines are laid out for the window is
 // impaginazione_test.cpp's.
+#include <cstring>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -62,6 +64,44 @@ TEST(Filtro, NineCharactersAsTheCodificaSays) {
     const char* sostituti[] = {"A", "E", "U", "=", "<", ">", "[", "]", "||"};
     for (int i = 0; i < 9; ++i) altra.testo[static_cast<size_t>(i)] = sostituti[i];
     EXPECT_EQ(filtra({testo}, altra, 0, posix), "conterAEU=<>[]|| ok\n");
+}
+
+// The text written through a filter for a file, built in storage filled
+// with `motivo` first: a read past the end of one of its tables finds
+// that byte, not a zero that happens to be there, and what the filter
+// makes of it shows in the output.
+std::string filtra_su_memoria(const std::string& testo, unsigned char motivo) {
+    std::stringbuf dest;
+    alignas(console::Filtro) unsigned char memoria[sizeof(console::Filtro)];
+    std::memset(memoria, motivo, sizeof memoria);
+    auto* filtro = new (memoria) console::Filtro(&dest, console::codifica_utf8(), nullptr, posix);
+    {
+        std::ostream out(filtro);
+        out << testo << std::flush;
+    }
+    filtro->~Filtro();
+    return dest.str();
+}
+
+// Every byte but the ten the filter translates passes as it is, 0x00 and
+// 0x80-0xFF included, up to 0xFF, the last entry of its tables. The ten
+// are written here by hand: code page 850's à è ù ═ ╔ ╗ ╚ ╝ ║ and the
+// paragraph mark, the record separator.
+TEST(Filtro, EveryOtherBytePassesUnchanged) {
+    const std::string dieci = "\x85\x8A\x97\xCD\xC9\xBB\xC8\xBC\xBA\x1E";
+    std::string altri;
+    for (int c = 0; c <= 0xFF; ++c) {
+        if (dieci.find(static_cast<char>(c)) == std::string::npos) altri += static_cast<char>(c);
+    }
+    // A bool holding a byte other than 0 or 1 reads as the compiler
+    // pleases, so one fill is 0x01; 0x5A and 0xFF, read as a string, make
+    // one that points nowhere.
+    for (unsigned char motivo : {0x01, 0x5A, 0xFF}) {
+        SCOPED_TRACE("storage filled with " + std::to_string(motivo));
+        EXPECT_EQ(filtra_su_memoria(altri, motivo), altri);
+        // The last byte alone, where a difference is plain to read.
+        EXPECT_EQ(filtra_su_memoria("\xFF", motivo), "\xFF");
+    }
 }
 
 // Box rows as the result screen writes them for 80 columns: 80 characters

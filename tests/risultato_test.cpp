@@ -1,7 +1,8 @@
 // The result screen for the scores where it can break: band edges and the
 // width of the number; the box on windows of every width, and in cells. The
-// rows expected are tests/aiuti.h's, written out by hand there, in code
-// page 850's bytes.
+// rows expected are made by tests/aiuti.h's model of the box (riquadro,
+// riquadro_di) from the verdicts and the score's line written out by hand
+// there, in code page 850's bytes.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -144,7 +145,9 @@ TEST(Risultato, BoxAsWideAsTheWindow) {
 // too: the box as wide in cells as on any window, its borders filled with
 // half as many lines, its rows padded in cells, its texts broken in cells;
 // an odd width leaves its last column empty, as two-cell lines cannot fill
-// it. The rows are counted by hand.
+// it. The rows expected are tests/aiuti.h's riquadro of texts broken over
+// them by hand, checked against each border's lines, the cells between the
+// sides and the blanks after each text, counted by hand.
 TEST(Risultato, BoxInCells) {
     const std::string n = "Non c'\u00e8 male,";
     const std::string verdetto = n + " anche se potresti impegnarti di pi\u00f9!";

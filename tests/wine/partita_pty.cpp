@@ -11,13 +11,14 @@
 // narrower one the box is a column narrower than the window. With CODEPAGE
 // the console is set to that code page by `chcp` in `cmd` before the
 // program starts, as a player's console may be; the screen must show the
-// same characters on every one. The box and its verdict are those written
-// out by hand in tests/aiuti.h, so this program is compiled with the
-// project's root on its include path. Exit status 0 when the run went as
-// it should; otherwise a message and the screen as this program saw it, on
-// standard error. On success one line on standard output tells how many
-// bytes reached the terminal and how long the box took to appear after the
-// last reply.
+// same characters on every one. The box's rows are those tests/aiuti.h's
+// model of the box makes from the verdicts and the score's line written
+// out by hand there, so this program is compiled with the project's root
+// on its include path. Exit status 0 when the run went as it should;
+// otherwise a message and the screen as this program saw it, on standard
+// error. On success one line on standard output tells how many bytes
+// reached the terminal and how long the box took to appear after the last
+// reply.
 //
 // What Wine does in a terminal, and what this program relies on:
 // - A console program gets a console whose keyboard is the terminal; Wine
