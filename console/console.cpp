@@ -22,17 +22,17 @@ constexpr Celle al_massimo{2, 2};
 Flussi::Flussi()
     : codifica_(piattaforma::codifica_uscita()),
       // Files and pipes have no size, and cost no size request at all.
-      in_finestra_(piattaforma::larghezza() > 0),
+      in_finestra_(piattaforma::dimensioni().colonne > 0),
       // Only characters written in UTF-8 can be drawn two cells wide: the
       // stand-ins and the other character sets' are one cell each.
       da_chiedere_(in_finestra_ && codifica_.testo == codifica_utf8().testo && piattaforma::interrogabile()),
-      filtro_(destinazione(), codifica_, in_finestra_ ? piattaforma::larghezza : nullptr,
-              piattaforma::a_capo_subito),
+      celle_(da_chiedere_ ? al_massimo : Celle{}),
+      filtro_(destinazione(), codifica_, in_finestra_ ? std::function<Finestra()>([this] { return finestra(); })
+                                                      : std::function<Finestra()>()),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     piattaforma::prepara_uscita();
     if (std::streambuf* righe = piattaforma::buffer_risposte()) std::cin.rdbuf(righe);
-    if (da_chiedere_) filtro_.imposta_celle(al_massimo);
 }
 
 Flussi::~Flussi() {
@@ -44,9 +44,10 @@ Flussi::~Flussi() {
 Finestra Flussi::finestra() const {
     Finestra f;
     if (!in_finestra_) return f;
-    f.colonne = piattaforma::larghezza();
+    const piattaforma::Dimensioni d = piattaforma::dimensioni();
+    f.colonne = d.colonne;
     f.utili = colonne_utili(f.colonne, piattaforma::a_capo_subito);
-    f.righe = piattaforma::altezza();
+    f.righe = d.righe;
     f.celle = celle_;
     return f;
 }
@@ -60,8 +61,7 @@ void Flussi::aspetta_tasto() {
     }
     da_chiedere_ = false;
     Celle imparate;
-    if (piattaforma::leggi_tastiera(codifica_.utf8, &imparate)) celle_ = imparate;
-    filtro_.imposta_celle(celle_);
+    celle_ = piattaforma::leggi_tastiera(codifica_.utf8, &imparate) ? imparate : Celle{};
 }
 
 }  // namespace console

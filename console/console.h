@@ -11,8 +11,8 @@ namespace console {
 
 // For the lifetime of the object the standard streams fit the terminal:
 // output goes through the filter (the nine characters as the terminal shows
-// them, lines laid out for the window's width), and replies typed at a
-// terminal are read a line at a time. The destructor flushes and puts the
+// them, lines laid out for the window), and replies typed at a terminal are
+// read a line at a time. The destructor flushes and puts the
 // original buffers back.
 //
 // The object also holds what is decided once, at the start, for the
@@ -35,15 +35,17 @@ public:
     // each.
     void aspetta_tasto();
 
-    // The window as it is now.
+    // The window as it is now, with the cells it draws the nine in as far
+    // as they are known: what the output filter lays lines out for, and the
+    // result box too.
     Finestra finestra() const;
 
 private:
-    // In this order: the filter is built from the two before it.
+    // In this order: the filter is built from those before it.
     Codifica codifica_;
     bool in_finestra_;
     bool da_chiedere_;  // the cells are still to be asked
-    Celle celle_;
+    Celle celle_;       // until they are known, the most the nine can take
     Filtro filtro_;
     std::streambuf* cout_originale_;
     std::streambuf* cin_originale_;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace console {
 
@@ -12,8 +13,8 @@ unsigned char indice(char c) { return static_cast<unsigned char>(c); }
 
 }  // namespace
 
-Filtro::Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito)
-    : destinazione_(destinazione), colonne_(colonne), impaginazione_(*this, a_capo_subito) {
+Filtro::Filtro(std::streambuf* destinazione, const Codifica& codifica, std::function<Finestra()> finestra)
+    : destinazione_(destinazione), finestra_(std::move(finestra)), impaginazione_(*this) {
     setp(buffer_, buffer_ + sizeof buffer_);
     for (size_t i = 0; i < nove.size(); ++i) {
         const char c = nove[i].cp850;
@@ -83,13 +84,13 @@ bool Filtro::traduci(const char* s, size_t n) {
     return ok;
 }
 
-// The width is read once for all the text buffered since the last pass, so
-// that a line is laid out for the window as it is when it is written.
+// The window is asked once for all the text buffered since the last pass,
+// so that a line is laid out for the window as it is when it is written.
 bool Filtro::scarica(bool tutto) {
     const char* const p = pbase();
     const auto n = static_cast<size_t>(pptr() - p);
     bool ok = true;
-    if (n > 0) ok = colonne_ ? impaginazione_.disponi(std::string_view(p, n), colonne_()) : traduci(p, n);
+    if (n > 0) ok = finestra_ ? impaginazione_.disponi(std::string_view(p, n), finestra_()) : traduci(p, n);
     if (ok && tutto) ok = impaginazione_.rilascia();
     setp(buffer_, buffer_ + sizeof buffer_);
     return ok;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <streambuf>
 #include <string>
 
@@ -12,23 +13,19 @@ namespace console {
 
 // A stream buffer that passes text on to `destinazione`, with each of the
 // nine code-page-850 characters written as `codifica` says (all other bytes
-// pass unchanged). Where `colonne` is given (standard output is a terminal)
-// it tells the window's width, read once each time the buffered text is
-// passed on, and lines are laid out for it first, as Impaginazione says:
-// cells are counted on the bytes the quiz writes, so each of the nine counts
-// as the cells the window draws it in (one, until imposta_celle says
-// otherwise), however many bytes it becomes. Files and pipes (no `colonne`)
-// get the text as it is, with each `continua` a line end.
+// pass unchanged). Where `finestra` is given (standard output is a
+// terminal) it tells the window as it is, its width and the cells it draws
+// the nine in, asked once each time the buffered text is passed on, and
+// lines are laid out for it first, as Impaginazione says: cells are counted
+// on the bytes the quiz writes, so each of the nine counts as the cells the
+// window draws it in, however many bytes it becomes. Files and pipes (no
+// `finestra`) get the text as it is, with each `continua` a line end.
 class Filtro : public std::streambuf, private Sbocco {
 public:
-    Filtro(std::streambuf* destinazione, const Codifica& codifica, int (*colonne)(), bool a_capo_subito);
+    Filtro(std::streambuf* destinazione, const Codifica& codifica, std::function<Finestra()> finestra);
     ~Filtro() override;
     Filtro(const Filtro&) = delete;
     Filtro& operator=(const Filtro&) = delete;
-
-    // The cells the window draws the nine in, for the text written from now
-    // on.
-    void imposta_celle(const Celle& celle) { impaginazione_.imposta_celle(celle); }
 
 protected:
     int_type overflow(int_type c) override;
@@ -42,7 +39,7 @@ private:
     bool svuota();                                  // passes the queue on
 
     std::streambuf* destinazione_;
-    int (*colonne_)();
+    std::function<Finestra()> finestra_;
     Impaginazione impaginazione_;
     char buffer_[1024];
     char uscita_[4096];           // translated text waiting to be passed on

@@ -12,15 +12,14 @@ bool fine_riga(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
-Impaginazione::Impaginazione(Sbocco& sbocco, bool a_capo_subito)
-    : sbocco_(sbocco), a_capo_subito_(a_capo_subito) {}
+Impaginazione::Impaginazione(Sbocco& sbocco) : sbocco_(sbocco) {}
 
-bool Impaginazione::disponi(std::string_view testo, int colonne) {
+bool Impaginazione::disponi(std::string_view testo, const Finestra& finestra) {
     const char* const p = testo.data();
     const char* const fine = p + testo.size();
     if (p == fine) return true;
-    return stretta(colonne) ? adatta(p, fine, colonne_utili(colonne, a_capo_subito_))
-                            : imita_console(p, fine, colonne);
+    celle_ = finestra.celle;
+    return stretta(finestra.colonne) ? adatta(p, fine, finestra.utili) : imita_console(p, fine, finestra.utili);
 }
 
 bool Impaginazione::rilascia() {
@@ -31,10 +30,10 @@ bool Impaginazione::rilascia() {
 }
 
 // As on the console the text was laid out for: nothing held back, and on a
-// window where a row holds 80 cells and a line end, one after the 80th cell
-// of a line, where that console wraps.
-bool Impaginazione::imita_console(const char* p, const char* fine, int colonne) {
-    const bool a_capo = colonne_utili(colonne, a_capo_subito_) >= console_colonne;
+// window where a row holds 80 cells and a line end (`utili` of them), one
+// after the 80th cell of a line, where that console wraps.
+bool Impaginazione::imita_console(const char* p, const char* fine, int utili) {
+    const bool a_capo = utili >= console_colonne;
     bool ok = rilascia();
     // The window was narrower a moment ago and a line broke there: what
     // belongs to that break is not written again.

@@ -20,11 +20,11 @@ protected:
     ~Sbocco() = default;
 };
 
-// Lines written in pieces, each piece laid out for the width the window has
-// when it comes, and passed on to `sbocco`:
+// Lines written in pieces, each piece laid out for the window as it is when
+// the piece comes, and passed on to `sbocco`:
 //  - on a window at least as wide as the console, a line end is added after
 //    the 80th cell of any line, where that console wraps, if a row holds 80
-//    cells and its line end (colonne_utili); a character that would cross
+//    cells and its line end (Finestra::utili); a character that would cross
 //    that edge goes to the next row, as it would on the console;
 //  - on a narrower window, a line longer than a row breaks at its last
 //    blank: the blanks there become one line end. A word longer than a row
@@ -32,29 +32,26 @@ protected:
 // The mark `continua` that ends a line of a paragraph is a line end on the
 // wide window, a blank on the narrow one. Rows are measured in cells: one a
 // byte, but for the nine characters, still single bytes here, which take
-// the cells the window draws them in (one each, until imposta_celle says).
+// the cells the window draws them in (Finestra::celle).
 class Impaginazione {
 public:
-    Impaginazione(Sbocco& sbocco, bool a_capo_subito);
+    explicit Impaginazione(Sbocco& sbocco);
 
-    // Lays out `testo` for a window `colonne` wide. On a narrow window the
-    // end of the row is held until it is known where the row breaks.
-    bool disponi(std::string_view testo, int colonne);
+    // Lays out `testo` for `finestra` (a window of no columns takes the text
+    // as it is). On a narrow window the end of the row is held until it is
+    // known where the row breaks.
+    bool disponi(std::string_view testo, const Finestra& finestra);
 
     // Passes on the end of the row held so far, as at a flush, so that it is
     // on the screen; a row that goes on may still break before it.
     bool rilascia();
 
-    // The cells the window draws the nine in, from the next piece on.
-    void imposta_celle(const Celle& celle) { celle_ = celle; }
-
 private:
-    bool imita_console(const char* p, const char* fine, int colonne);
+    bool imita_console(const char* p, const char* fine, int utili);
     bool adatta(const char* p, const char* fine, int misura);
 
     Sbocco& sbocco_;
-    bool a_capo_subito_;
-    Celle celle_;            // the cells the window draws the nine in
+    Celle celle_;            // the cells the window draws the nine in, for the piece at hand
     int colonna_ = 0;        // cells of the current row, written or held
     std::string riga_;       // the end of the row, held until it is known where it breaks
     bool spezzata_ = false;  // the row began at a break: blanks and one line end more are the break's

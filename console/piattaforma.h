@@ -18,13 +18,13 @@ void prepara_uscita();
 // or file it is and the locale or code page in force.
 Codifica codifica_uscita();
 
-// Columns of the terminal that standard output is on, or 0 when standard
-// output is not a terminal or its width is unknown.
-int larghezza();
-
-// Rows of the window that standard output is shown in, or 0 when standard
-// output is not a terminal or its height is unknown.
-int altezza();
+// The size of the window that standard output is shown in: its columns and
+// rows, each 0 when standard output is not a terminal or it is unknown.
+struct Dimensioni {
+    int colonne = 0;
+    int righe = 0;
+};
+Dimensioni dimensioni();
 
 // Whether a character written in the last column of a row moves the cursor
 // to the next row at once, so that a line end right after it adds an empty

@@ -173,19 +173,11 @@ bool interrogabile() {
 // Window size
 // ===========================================================================
 
-namespace {
-
-winsize dimensioni() {
+Dimensioni dimensioni() {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return winsize{};
-    return ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {};
+    return {ws.ws_col, ws.ws_row};
 }
-
-}  // namespace
-
-int larghezza() { return dimensioni().ws_col; }
-
-int altezza() { return dimensioni().ws_row; }
 
 // A terminal here leaves the cursor at the right edge after a character in
 // the last column until the next one comes: a line end there ends the row

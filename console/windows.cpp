@@ -63,17 +63,13 @@ bool informazioni(CONSOLE_SCREEN_BUFFER_INFO& info) {
 // The console wraps text at the right edge of its screen buffer, so that is
 // the width that counts. On today's consoles the buffer is as wide as the
 // window; where it is wider (a window scrolled sideways) the wrap still
-// comes at the buffer's edge.
-int larghezza() {
+// comes at the buffer's edge. The rows are those the window shows: the
+// screen buffer's own height (dwSize.Y) counts the rows scrolled back as
+// well.
+Dimensioni dimensioni() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    return informazioni(info) ? info.dwSize.X : 0;
-}
-
-// The rows the window shows. The screen buffer's own height (dwSize.Y)
-// counts the rows scrolled back as well.
-int altezza() {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    return informazioni(info) ? info.srWindow.Bottom - info.srWindow.Top + 1 : 0;
+    if (!informazioni(info)) return {};
+    return {info.dwSize.X, info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 // The console moves the cursor to the next row as soon as a character fills

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -109,11 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
                                          : console::Celle{};
     const std::string testo(reinterpret_cast<const char*>(dati) + 1, quanti - 1);
 
+    // The window as the console tells it the filter, asked at each pass.
+    std::function<console::Finestra()> finestra;
+    if (colonne) {
+        finestra = [&] {
+            console::Finestra f;
+            f.colonne = colonne();
+            f.utili = console::colonne_utili(f.colonne, a_capo_subito);
+            f.celle = celle;
+            return f;
+        };
+    }
     std::stringbuf destinazione;
     {
-        console::Filtro filtro(&destinazione, utf8 ? console::codifica_utf8() : console::codifica_cp850(),
-                               colonne, a_capo_subito);
-        filtro.imposta_celle(celle);
+        console::Filtro filtro(&destinazione, utf8 ? console::codifica_utf8() : console::codifica_cp850(), finestra);
         std::ostream out(&filtro);
         std::size_t i = 0;
         while (i < testo.size()) {

@@ -186,7 +186,14 @@ TEST(Convertitore, EachFlushIsOneWrite) {
     EXPECT_EQ(c.scritture, (std::vector<std::u16string>{u"Vuoi metterti alla prova?\n\nconter\u00E0", u"1) Marcel\n"}));
 }
 
-int console_larga() { return 80; }
+// An 80-column Windows console: a full last column moves the cursor down at
+// once, so a row holds 79 characters and a line end.
+console::Finestra console_larga() {
+    console::Finestra f;
+    f.colonne = 80;
+    f.utili = console::colonne_utili(80, true);
+    return f;
+}
 
 // The output filter writing through the converter, as on the Windows console:
 // each line ended with std::endl is one write, whole, and the stream stays
@@ -194,7 +201,7 @@ int console_larga() { return 80; }
 TEST(Convertitore, UnderTheOutputFilterAsOnTheWindowsConsole) {
     Console c;
     console::Convertitore conv(c.scrivi());
-    console::Filtro filtro(&conv, console::codifica_utf8(), console_larga, true);
+    console::Filtro filtro(&conv, console::codifica_utf8(), console_larga);
     std::ostream out(&filtro);
     out << "Vuoi metterti alla prova?" << std::endl;
     out << "risposta che sbaglierai conter" << a << " 0 punti." << std::endl;

@@ -21,21 +21,33 @@
 
 namespace {
 
-int larghezza_attuale = 0;
-int colonne() { return larghezza_attuale; }
-
 constexpr bool posix = false;   // the cursor waits at the right edge
 constexpr bool windows = true;  // a full last column moves the cursor down at once
+
+// The window as a test sets it, and as the console tells it the filter:
+// its width, where a full last column leaves the cursor, and the cells it
+// draws the nine in.
+int larghezza_attuale = 0;
+bool a_capo_attuale = posix;
+console::Celle celle_attuali;
+console::Finestra finestra() {
+    console::Finestra f;
+    f.colonne = larghezza_attuale;
+    f.utili = console::colonne_utili(larghezza_attuale, a_capo_attuale);
+    f.celle = celle_attuali;
+    return f;
+}
 
 // The text written in the given pieces, with a flush after each, through a
 // filter for a terminal `larghezza` columns wide (0: not a terminal).
 std::string filtra(const std::vector<std::string>& pezzi, const console::Codifica& codifica,
                    int larghezza, bool a_capo_subito, const console::Celle& celle = {}) {
     larghezza_attuale = larghezza;
+    a_capo_attuale = a_capo_subito;
+    celle_attuali = celle;
     std::stringbuf dest;
     {
-        console::Filtro filtro(&dest, codifica, larghezza ? colonne : nullptr, a_capo_subito);
-        filtro.imposta_celle(celle);
+        console::Filtro filtro(&dest, codifica, larghezza ? finestra : nullptr);
         std::ostream out(&filtro);
         for (const std::string& p : pezzi) out << p << std::flush;
     }
@@ -74,7 +86,7 @@ std::string filtra_su_memoria(const std::string& testo, unsigned char motivo) {
     std::stringbuf dest;
     alignas(console::Filtro) unsigned char memoria[sizeof(console::Filtro)];
     std::memset(memoria, motivo, sizeof memoria);
-    auto* filtro = new (memoria) console::Filtro(&dest, console::codifica_utf8(), nullptr, posix);
+    auto* filtro = new (memoria) console::Filtro(&dest, console::codifica_utf8(), nullptr);
     {
         std::ostream out(filtro);
         out << testo << std::flush;
@@ -155,7 +167,9 @@ TEST(Filtro, NarrowWindowFlushInTheMiddleOfAWord) {
     larghezza_attuale = 20;
     std::stringbuf dest;
     {
-        console::Filtro filtro(&dest, cp850, colonne, posix);
+        a_capo_attuale = posix;
+        celle_attuali = {};
+        console::Filtro filtro(&dest, cp850, finestra);
         std::ostream out(&filtro);
         out << "aaaa bb" << std::flush;
         EXPECT_EQ(dest.str(), "aaaa bb") << "held back at a flush";
@@ -280,7 +294,9 @@ TEST(Filtro, WindowWidenedAfterABreak) {
     const console::Codifica cp850 = console::codifica_cp850();
     std::stringbuf dest;
     {
-        console::Filtro filtro(&dest, cp850, colonne, posix);
+        a_capo_attuale = posix;
+        celle_attuali = {};
+        console::Filtro filtro(&dest, cp850, finestra);
         std::ostream out(&filtro);
         larghezza_attuale = 20;
         out << "aaaaaaaaaa bbbbbbbbb " << std::flush;
@@ -335,8 +351,9 @@ TEST(Filtro, FailedOutputSetsTheBadBit) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         larghezza_attuale = c.larghezza;
-        console::Filtro filtro(c.destinazione, console::codifica_utf8(), c.larghezza ? colonne : nullptr,
-                               posix);
+        a_capo_attuale = posix;
+        celle_attuali = {};
+        console::Filtro filtro(c.destinazione, console::codifica_utf8(), c.larghezza ? finestra : nullptr);
         std::ostream out(&filtro);
         out << c.testo;
         if (c.scarica) out << std::flush;
@@ -346,7 +363,7 @@ TEST(Filtro, FailedOutputSetsTheBadBit) {
     std::stringbuf dest;
     ScaricaConUno con_uno;
     for (std::stringbuf* d : {&dest, static_cast<std::stringbuf*>(&con_uno)}) {
-        console::Filtro filtro(d, console::codifica_utf8(), nullptr, posix);
+        console::Filtro filtro(d, console::codifica_utf8(), nullptr);
         std::ostream out(&filtro);
         out << lungo << std::flush;
         EXPECT_TRUE(out.good());

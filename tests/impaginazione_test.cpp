@@ -43,10 +43,13 @@ constexpr bool windows = true;  // a full last column moves the cursor down at o
 std::string disponi(const std::vector<Passo>& passi, bool a_capo_subito = posix,
                     const console::Celle& celle = {}) {
     Raccolta raccolta;
-    console::Impaginazione impaginazione(raccolta, a_capo_subito);
-    impaginazione.imposta_celle(celle);
+    console::Impaginazione impaginazione(raccolta);
     for (const Passo& p : passi) {
-        EXPECT_TRUE(impaginazione.disponi(p.testo, p.colonne));
+        console::Finestra finestra;
+        finestra.colonne = p.colonne;
+        finestra.utili = console::colonne_utili(p.colonne, a_capo_subito);
+        finestra.celle = celle;
+        EXPECT_TRUE(impaginazione.disponi(p.testo, finestra));
         if (p.rilascia) {
             EXPECT_TRUE(impaginazione.rilascia());
         }
@@ -311,9 +314,12 @@ TEST(Impaginazione, AFailedWriteIsReported) {
     } rotto;
     for (int colonne : {0, 20, 80}) {
         SCOPED_TRACE(colonne);
-        console::Impaginazione impaginazione(rotto, false);
-        EXPECT_FALSE(impaginazione.disponi("aaaa bbbb cccc dddd eeee\n", colonne));
-        EXPECT_FALSE(impaginazione.disponi("aaaa", colonne) && impaginazione.rilascia());
+        console::Finestra finestra;
+        finestra.colonne = colonne;
+        finestra.utili = colonne;
+        console::Impaginazione impaginazione(rotto);
+        EXPECT_FALSE(impaginazione.disponi("aaaa bbbb cccc dddd eeee\n", finestra));
+        EXPECT_FALSE(impaginazione.disponi("aaaa", finestra) && impaginazione.rilascia());
     }
 }
 
