@@ -1,7 +1,7 @@
-// How many cells the window draws the nine characters in, learned from
+// How many cells the terminal draws the nine characters in, learned from
 // where the cursor goes when a box character and an accented letter are
-// written: a terminal is asked where its cursor is, a console's is read.
-// Pure logic: the bytes, the console and the clock come from the caller.
+// written: the terminal is asked where its cursor is. Pure logic: the bytes
+// and the clock come from the caller.
 #pragma once
 
 #include <cstddef>
@@ -96,32 +96,5 @@ private:
     std::size_t passati_ = 0;  // of coda_
     std::string avanzi_;
 };
-
-// ===========================================================================
-// A console, read
-// ===========================================================================
-
-// The little of a console's screen the measure needs.
-class Schermo {
-public:
-    virtual ~Schermo() = default;
-
-    // Where the cursor is, and how many cells a row has. False where the
-    // console cannot tell.
-    virtual bool cursore(int& x, int& y, int& larghezza) = 0;
-
-    // Writes UTF-16 text at the cursor, as text for the console to show.
-    virtual bool scrivi(std::u16string_view testo) = 0;
-
-    // Keeps `n` cells from (x, y) on, with what they show; ripristina puts
-    // them back, and the cursor at (x, y).
-    virtual bool salva(int x, int y, int n) = 0;
-    virtual bool ripristina() = 0;
-};
-
-// Learns the cells from where the cursor goes when ║ and then à are
-// written at it, and puts back what was there. False, and `celle`
-// untouched, where the console cannot tell or there is no room on the row.
-bool misura_schermo(Schermo& schermo, Celle& celle);
 
 }  // namespace console

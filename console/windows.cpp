@@ -8,9 +8,9 @@
 
 #include <conio.h>
 
-#include "console/celle.h"
 #include "console/convertitore.h"
 #include "console/piattaforma.h"
+#include "console/schermo.h"
 
 namespace console::piattaforma {
 

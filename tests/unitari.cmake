@@ -9,5 +9,6 @@ set(telequiz_test_unitari
   ${CMAKE_CURRENT_LIST_DIR}/punteggio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risposta_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risultato_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schermo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/domande_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tasto_test.cpp)
