@@ -159,6 +159,10 @@ public:
         return true;
     }
 
+    bool sposta(int x, int y) override {
+        return SetConsoleCursorPosition(h_, {static_cast<SHORT>(x), static_cast<SHORT>(y)}) != 0;
+    }
+
     bool scrivi(std::u16string_view testo) override {
         DWORD scritti = 0;
         return WriteConsoleW(h_, testo.data(), static_cast<DWORD>(testo.size()), &scritti, nullptr) &&
@@ -167,8 +171,7 @@ public:
 
     bool salva(int x, int y, int n) override {
         if (n > static_cast<int>(sizeof celle_ / sizeof celle_[0])) return false;
-        dove_ = {static_cast<SHORT>(x), static_cast<SHORT>(y)};
-        area_ = {dove_.X, dove_.Y, static_cast<SHORT>(x + n - 1), dove_.Y};
+        area_ = {static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(x + n - 1), static_cast<SHORT>(y)};
         n_ = n;
         SMALL_RECT letta = area_;
         return ReadConsoleOutputW(h_, celle_, {static_cast<SHORT>(n), 1}, {0, 0}, &letta) != 0;
@@ -176,14 +179,12 @@ public:
 
     bool ripristina() override {
         SMALL_RECT scritta = area_;
-        const bool celle = WriteConsoleOutputW(h_, celle_, {static_cast<SHORT>(n_), 1}, {0, 0}, &scritta) != 0;
-        return SetConsoleCursorPosition(h_, dove_) != 0 && celle;
+        return WriteConsoleOutputW(h_, celle_, {static_cast<SHORT>(n_), 1}, {0, 0}, &scritta) != 0;
     }
 
 private:
     HANDLE h_;
     CHAR_INFO celle_[8];
-    COORD dove_{};
     SMALL_RECT area_{};
     int n_ = 0;
 };
