@@ -25,14 +25,15 @@ Flussi::Flussi()
       in_finestra_(piattaforma::dimensioni().colonne > 0),
       // Only characters written in UTF-8 can be drawn two cells wide: the
       // stand-ins and the other character sets' are one cell each.
-      da_chiedere_(in_finestra_ && codifica_.testo == codifica_utf8().testo && piattaforma::interrogabile()),
-      celle_(da_chiedere_ ? al_massimo : Celle{}),
+      sonda_(in_finestra_ && codifica_.testo == codifica_utf8().testo && piattaforma::sondabile()),
+      celle_(sonda_ ? al_massimo : Celle{}),
       filtro_(destinazione(), codifica_, in_finestra_ ? std::function<Finestra()>([this] { return finestra(); })
                                                       : std::function<Finestra()>()),
+      ingresso_(codifica_.utf8),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     piattaforma::prepara_uscita();
-    if (std::streambuf* righe = piattaforma::buffer_risposte()) std::cin.rdbuf(righe);
+    if (std::streambuf* righe = ingresso_.risposte()) std::cin.rdbuf(righe);
 }
 
 Flussi::~Flussi() {
@@ -55,13 +56,13 @@ Finestra Flussi::finestra() const {
 // The keyboard of a terminal that shows UTF-8 sends it too.
 void Flussi::aspetta_tasto() {
     std::cout.flush();
-    if (!da_chiedere_) {
-        piattaforma::leggi_tastiera(codifica_.utf8, nullptr);
+    if (!sonda_) {
+        ingresso_.aspetta_tasto(nullptr);
         return;
     }
-    da_chiedere_ = false;
+    sonda_ = false;
     Celle imparate;
-    celle_ = piattaforma::leggi_tastiera(codifica_.utf8, &imparate) ? imparate : Celle{};
+    celle_ = ingresso_.aspetta_tasto(&imparate) ? imparate : Celle{};
 }
 
 }  // namespace console

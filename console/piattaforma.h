@@ -3,6 +3,7 @@
 // program looks at the platform.
 #pragma once
 
+#include <memory>
 #include <streambuf>
 
 #include "console/codifica.h"
@@ -35,20 +36,36 @@ extern const bool a_capo_subito;
 // standard output's own serves.
 std::streambuf* buffer_uscita();
 
-// The stream buffer that replies are read through, or nullptr where the
-// standard input's own serves.
-std::streambuf* buffer_risposte();
-
 // Whether the terminal or console that standard output is can be asked how
-// many cells it draws characters in.
-bool interrogabile();
+// many cells it draws characters in: the sonda can go to it.
+bool sondabile();
 
-// Reads one whole keystroke at the keyboard, without echo and without
-// Enter, waiting for it. With `utf8` the keyboard sends characters beyond
-// ASCII in UTF-8. Given `celle`, it also learns meanwhile how many cells
-// standard output's terminal draws a box character and an accented letter
-// in, and says whether it did; a terminal that is slow to tell delays what
-// follows the key by 250 ms from the question at the most.
-bool leggi_tastiera(bool utf8, Celle* celle);
+// The keyboard and, where standard input is its terminal too, the replies
+// typed at it: the terminal's input for the whole run, in one object, with
+// what was read of it ahead and what is still owed in answer to the sonda.
+class Ingresso {
+public:
+    // With `utf8` the keyboard sends characters beyond ASCII in UTF-8.
+    explicit Ingresso(bool utf8);
+    ~Ingresso();
+    Ingresso(const Ingresso&) = delete;
+    Ingresso& operator=(const Ingresso&) = delete;
+
+    // The stream buffer that replies are read through, or nullptr where
+    // standard input's own serves.
+    std::streambuf* risposte();
+
+    // Reads one whole keystroke at the keyboard, without echo and without
+    // Enter, waiting for it. Given `celle`, it also learns meanwhile, with
+    // the sonda, how many cells standard output's terminal draws a box
+    // character and an accented letter in, and says whether it did; a
+    // terminal that is slow to tell delays what follows the key by 250 ms
+    // from the sonda at the most.
+    bool aspetta_tasto(Celle* celle);
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> stato_;
+};
 
 }  // namespace console::piattaforma

@@ -1,5 +1,6 @@
-// POSIX terminals: standard output's character set and width, and replies
-// typed at a terminal. The key wait is in attesa_posix.cpp.
+// POSIX terminals: standard output, its character set and its window. The
+// terminal's input, for the key waits and the replies, is in
+// ingresso_posix.cpp.
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -13,7 +14,6 @@
 #include <streambuf>
 #include <string>
 
-#include "console/celle.h"
 #include "console/piattaforma.h"
 #include "console/posix.h"
 
@@ -152,7 +152,7 @@ Codifica codifica_uscita() {
 }
 
 // ===========================================================================
-// Asking the terminal
+// The sonda
 // ===========================================================================
 
 // The terminal can be asked where its cursor is when standard output is the
@@ -161,13 +161,15 @@ Codifica codifica_uscita() {
 // TERM names a terminal that understands the question: a dumb one, or none
 // named (a scheduler, an editor's shell buffer), would show it as text or
 // never answer.
-bool interrogabile() {
+bool sondabile() {
     const char* nome = std::getenv("TERM");
     if (!nome || !*nome || std::string(nome) == "dumb") return false;
-    // The terminal whose session is ours is the controlling one.
-    const pid_t sessione = tcgetsid(STDOUT_FILENO);
-    return sessione != -1 && sessione == getsid(0);
+    return di_controllo(STDOUT_FILENO);
 }
+
+// Only the controlling terminal tells its foreground process group: for any
+// other, tcgetpgrp fails.
+bool di_controllo(int fd) { return tcgetpgrp(fd) != -1; }
 
 // ===========================================================================
 // Window size
@@ -183,75 +185,5 @@ Dimensioni dimensioni() {
 // the last column until the next one comes: a line end there ends the row
 // with no empty row after it, so the row holds all the window's columns.
 const bool a_capo_subito = false;
-
-// ===========================================================================
-// Replies typed at a terminal
-// ===========================================================================
-
-namespace {
-
-// Replies from a terminal, a line at a time. The terminal hands a reader
-// whatever is pending when it goes back to line mode after a key wait, as
-// one line: keys typed ahead, the replies to come, the key for the last
-// wait. Read a byte at a time, nothing past the end of the current line
-// leaves the terminal, so what is typed after it stays there for the key
-// wait, as the Windows console's line input leaves it for _getch.
-class RigheDaTerminale : public std::streambuf {
-public:
-    explicit RigheDaTerminale(int fd) : fd_(fd) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        Avanzi& av = avanzi();
-        std::string riga;
-        leggi_riga(av.byte, riga);
-        // A report that came late is no part of what was typed.
-        togli_rapporti(riga, av.rapporti);
-        const size_t n = riga.copy(riga_, sizeof riga_);
-        setg(riga_, riga_, riga_ + n);
-        return n ? traits_type::to_int_type(*gptr()) : traits_type::eof();
-    }
-
-private:
-    // One line into `riga`: first from what a key wait read ahead, then from
-    // the terminal, up to its line end, the end of input (Ctrl-D), or the
-    // terminal gone.
-    void leggi_riga(std::string& prima, std::string& riga) {
-        while (!prima.empty() && riga.size() < sizeof riga_) {
-            const char c = prima.front();
-            prima.erase(0, 1);
-            riga += c;
-            if (c == '\n') return;
-        }
-        while (riga.size() < sizeof riga_) {
-            char c;
-            ssize_t letti = read(fd_, &c, 1);
-            if (letti == 1) {
-                riga += c;
-                if (c == '\n') return;
-            } else if (letti < 0 && errno == EINTR) {
-                continue;
-            } else {
-                return;
-            }
-        }
-    }
-
-    int fd_;
-    char riga_[4096];
-};
-
-}  // namespace
-
-Avanzi& avanzi() {
-    static Avanzi a;
-    return a;
-}
-
-std::streambuf* buffer_risposte() {
-    static RigheDaTerminale righe(STDIN_FILENO);
-    return isatty(STDIN_FILENO) ? &righe : nullptr;
-}
 
 }  // namespace console::piattaforma

@@ -1,6 +1,6 @@
 #include "console/schermo.h"
 
-#include "console/celle.h"
+#include "console/tasto.h"
 
 namespace console {
 
@@ -17,7 +17,7 @@ bool misura_schermo(Schermo& schermo, Celle& celle) {
     ok = schermo.ripristina() && ok;
     ok = schermo.sposta(x0, y0) && ok;
     // The same rule as for a terminal's reports, whose columns count from 1.
-    return ok && celle_dai_rapporti({{y1, x1 - x + 1}, {y2, x2 - x + 1}}, celle);
+    return ok && celle_dai_rapporti({{y1, x1 - x + 1, ""}, {y2, x2 - x + 1, ""}}, celle);
 }
 
 }  // namespace console

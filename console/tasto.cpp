@@ -1,5 +1,7 @@
 #include "console/tasto.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -9,6 +11,10 @@ constexpr int esc = 0x1B;
 // A CSI sequence longer than this is no key any terminal sends: the key
 // ends there rather than swallowing whatever is typed next.
 constexpr int csi_max = 32;
+
+// No terminal has rows or columns of more digits than this; past them the
+// bytes are no report, rather than one that swallows what is typed next.
+constexpr std::size_t cifre_max = 5;
 
 bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 
@@ -21,56 +27,305 @@ int annunciati(int c) {
     return 0;
 }
 
-// Each function below reads what follows the bytes already taken, up to the
-// end of the key.
+// A CSI sequence's parameter and intermediate bytes.
+bool parametro(int c) { return c >= 0x20 && c <= 0x3F; }
 
-// The rest of the character that begins with `c`.
-void prendi_resto_carattere(Sorgente& s, int c, bool utf8) {
-    if (!utf8) return;
-    for (int i = annunciati(c); i > 0; --i) {
-        if (!continuazione(s.byte(resto_ms))) return;  // no byte in time, or one that ends the key
-    }
-}
+bool cifra(char c) { return c >= '0' && c <= '9'; }
 
-// After ESC [: up to the final byte.
-void prendi_resto_csi(Sorgente& s) {
-    int c = s.byte(resto_ms);
-    if (c == '[') {
-        s.byte(resto_ms);  // the last byte of ESC [ [ x
-        return;
-    }
-    for (int presi = 1; presi < csi_max; ++presi) {
-        bool parametro = c >= 0x20 && c <= 0x3F;
-        if (!parametro) return;  // a final byte, no byte, or no sequence
-        c = s.byte(resto_ms);
-    }
-}
-
-// After ESC; `meta` when that ESC was itself a prefix.
-void prendi_dopo_esc(Sorgente& s, bool utf8, bool meta) {
-    int c = s.byte(resto_ms);
-    if (c < 0) return;
-    if (c == '[') {
-        prendi_resto_csi(s);
-    } else if (c == 'O') {
-        s.byte(resto_ms);  // the last byte of ESC O x
-    } else if (c == esc && !meta) {
-        prendi_dopo_esc(s, utf8, true);
-    } else {
-        prendi_resto_carattere(s, c, utf8);
-    }
+// Reads a number of 1 to cifre_max digits at byte[i] into `valore`; `i`
+// goes past it. False when the bytes cannot hold such a number there;
+// `finiti` when they end inside it.
+bool numero(std::string_view byte, std::size_t& i, int& valore, bool& finiti) {
+    const std::size_t inizio = i;
+    int v = 0;
+    for (; i < byte.size() && cifra(byte[i]) && i - inizio < cifre_max; ++i) v = v * 10 + (byte[i] - '0');
+    valore = v;
+    finiti = i == byte.size();
+    return i > inizio || finiti;
 }
 
 }  // namespace
 
-void prendi_tasto(Sorgente& s, bool utf8) {
-    int c = s.byte(-1);
-    if (c < 0) return;
-    if (c == esc) {
-        prendi_dopo_esc(s, utf8, false);
-    } else {
-        prendi_resto_carattere(s, c, utf8);
+// ===========================================================================
+// The sonda: the terminal asked, and its reports
+// ===========================================================================
+
+const std::string_view sonda =
+    "\r"
+    "\xE2\x95\x91"  // ║
+    "\x1b[6n"
+    "\xC3\xA0"  // à
+    "\x1b[6n"
+    "\r    \r";
+
+Esame esamina(std::string_view byte) {
+    Esame es;
+    if (byte.empty() || byte[0] != esc) return es;
+    if (byte.size() == 1) return es.esito = Esame::forse, es;
+    if (byte[1] != '[') return es;
+    std::size_t i = 2;
+    bool finiti = false;
+    if (!numero(byte, i, es.r.riga, finiti)) return es;
+    if (finiti) return es.esito = Esame::forse, es;
+    if (byte[i++] != ';') return es;
+    if (!numero(byte, i, es.r.colonna, finiti)) return es;
+    if (finiti) return es.esito = Esame::forse, es;
+    if (byte[i++] != 'R') return es;
+    es.esito = Esame::si;
+    es.lunghezza = i;
+    es.r.byte = std::string(byte.substr(0, i));
+    return es;
+}
+
+bool celle_dai_rapporti(const std::vector<Rapporto>& rapporti, Celle& celle) {
+    if (rapporti.size() != rapporti_sonda) return false;
+    // The sonda starts at column 1.
+    const int riquadro = rapporti[0].colonna - 1;
+    const int lettere = rapporti[1].colonna - rapporti[0].colonna;
+    const auto plausibile = [](int n) { return n == 1 || n == 2; };
+    if (rapporti[0].riga != rapporti[1].riga || !plausibile(riquadro) || !plausibile(lettere)) return false;
+    celle = {riquadro, lettere};
+    return true;
+}
+
+// ===========================================================================
+// The reader
+// ===========================================================================
+
+// A key being read: its first `n` bytes read ahead are its own so far, and
+// `fermata` says that a stop was asked for meanwhile, which ends it untaken.
+struct Lettore::Lettura {
+    Sorgente& s;
+    std::size_t n;
+    bool fermata = false;
+};
+
+Lettore::Lettore(bool utf8, long long (*adesso)()) : utf8_(utf8), adesso_(adesso) {}
+
+std::string Lettore::avanti() const {
+    std::string t;
+    for (const Letto& l : avanti_) t += static_cast<char>(l.byte);
+    return t;
+}
+
+// The byte at i of those read ahead, reading from `s` until it is there, or
+// until it is `limite`, when what has come by then is all that is read.
+int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
+    while (avanti_.size() <= i) {
+        int ms = -1;
+        if (limite != mai) {
+            const long long resta = limite - adesso_();
+            ms = resta <= 0 ? 0 : static_cast<int>(std::min<long long>(resta, INT_MAX));
+        }
+        const int c = s.byte(ms);
+        if (c < 0) return c;
+        avanti_.push_back({static_cast<unsigned char>(c), adesso_()});
     }
+    return avanti_[i].byte;
+}
+
+// Whether the bytes read ahead from i, an ESC, are a whole report. Each
+// byte after the ESC is waited for up to `pausa` ms after the one before it
+// came, and never past `limite`; with a negative `pausa` only the bytes
+// before `fine` count, and none is waited for. A whole report is taken out
+// of the bytes read ahead and noted, and is owed no more. 1 when it was
+// taken, 0 when the bytes are no report, sorgente_fermata when a stop was
+// asked for first.
+int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine) {
+    std::string letti(1, static_cast<char>(esc));
+    for (std::size_t j = i + 1;; ++j) {
+        Esame es = esamina(letti);
+        if (es.esito == Esame::si) {
+            rapporti_.push_back(std::move(es.r));
+            avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.begin() + static_cast<long>(j));
+            --dovuti_;
+            return 1;
+        }
+        if (es.esito == Esame::no) return 0;
+        int c = nessun_byte;
+        if (pausa >= 0) {
+            c = guarda(s, j, std::min(avanti_[j - 1].quando + pausa, limite));
+        } else if (j < fine) {
+            c = avanti_[j].byte;
+        }
+        if (c == sorgente_fermata) return c;
+        if (c < 0) return 0;
+        letti += static_cast<char>(c);
+    }
+}
+
+// The byte after the `n` bytes of a key so far, waited for up to resto_ms
+// after the last of them came, reports taken meanwhile or not; the reports
+// owed that begin there are taken out first.
+int Lettore::seguente(Sorgente& s, std::size_t n) {
+    for (;;) {
+        const int c = guarda(s, n, avanti_[n - 1].quando + resto_ms);
+        if (c != esc || dovuti_ == 0) return c;
+        const int preso = togli_rapporto(s, n, resto_ms, mai, 0);
+        if (preso != 1) return preso == 0 ? c : preso;
+    }
+}
+
+// The next byte of the key being read, as seguente gives it; a stop asked
+// for ends the key, as no byte in time does, and is noted.
+int Lettore::prossimo(Lettura& t) {
+    if (t.fermata) return nessun_byte;
+    const int c = seguente(t.s, t.n);
+    if (c != sorgente_fermata) return c;
+    t.fermata = true;
+    return nessun_byte;
+}
+
+// Each function below takes what follows the bytes of the key taken so far,
+// up to the end of the key.
+
+// After ESC; `meta` when that ESC was itself a prefix.
+void Lettore::dopo_esc(Lettura& t, bool meta) {
+    const int c = prossimo(t);
+    if (c < 0) return;
+    ++t.n;
+    if (c == '[') {
+        resto_csi(t);
+    } else if (c == 'O') {
+        ultimo(t);  // ESC O x
+    } else if (c == esc && !meta) {
+        dopo_esc(t, true);
+    } else {
+        resto_carattere(t, c);
+    }
+}
+
+// After ESC [: up to the final byte.
+void Lettore::resto_csi(Lettura& t) {
+    int c = prossimo(t);
+    if (c == '[') {
+        ++t.n;
+        ultimo(t);  // ESC [ [ x
+        return;
+    }
+    for (int presi = 1; c >= 0 && c != esc; ++presi) {
+        ++t.n;
+        if (!parametro(c) || presi == csi_max) return;  // a final byte, or no sequence
+        c = prossimo(t);
+    }
+}
+
+// The one byte that ends ESC O x and ESC [ [ x.
+void Lettore::ultimo(Lettura& t) {
+    const int c = prossimo(t);
+    if (c >= 0 && c != esc) ++t.n;
+}
+
+// The rest of the character that begins with `c`.
+void Lettore::resto_carattere(Lettura& t, int c) {
+    if (!utf8_) return;
+    for (int i = annunciati(c); i > 0; --i) {
+        const int d = prossimo(t);
+        if (d < 0 || d == esc) return;
+        ++t.n;
+        if (!continuazione(d)) return;  // a byte that ends the key
+    }
+}
+
+Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
+    // The first byte, once the reports owed that come first are taken out.
+    for (;;) {
+        const int c = guarda(s, 0, mai);
+        if (c == sorgente_fermata) return Esito::fermata;
+        if (c < 0) return Esito::chiusa;
+        if (c != esc || dovuti_ == 0) break;
+        const int preso = togli_rapporto(s, 0, resto_ms, mai, 0);
+        if (preso == sorgente_fermata) return Esito::fermata;
+        if (preso == 0) break;
+    }
+    Lettura t{s, 1};
+    const int c = avanti_[0].byte;
+    if (c == esc) {
+        dopo_esc(t, false);
+    } else {
+        resto_carattere(t, c);
+    }
+    if (t.fermata) return Esito::fermata;
+    const auto fine = avanti_.begin() + static_cast<long>(t.n);
+    if (tasto) {
+        tasto->clear();
+        for (auto k = avanti_.begin(); k != fine; ++k) *tasto += static_cast<char>(k->byte);
+    }
+    avanti_.erase(avanti_.begin(), fine);
+    return Esito::fatto;
+}
+
+Esito Lettore::aspetta_rapporti(Sorgente& s, long long scadenza) {
+    for (std::size_t i = 0; dovuti_ > 0;) {
+        const int c = guarda(s, i, scadenza);
+        if (c == sorgente_fermata) return Esito::fermata;
+        if (c < 0) break;  // none by then, or none can come
+        if (c == esc) {
+            const int preso = togli_rapporto(s, i, resto_ms, scadenza, 0);
+            if (preso == sorgente_fermata) return Esito::fermata;
+            if (preso == 1) continue;
+        }
+        ++i;
+    }
+    return Esito::fatto;
+}
+
+std::string Lettore::scarta_rapporto_troncato() {
+    std::string scartati;
+    for (std::size_t i = avanti_.size(); i-- > 0;) {
+        if (avanti_[i].byte != esc) continue;
+        std::string coda;
+        for (std::size_t k = i; k < avanti_.size(); ++k) coda += static_cast<char>(avanti_[k].byte);
+        if (esamina(coda).esito == Esame::forse) {
+            scartati = coda;
+            avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.end());
+        }
+        break;
+    }
+    return scartati;
+}
+
+Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, bool& resto_di_rapporto) {
+    riga.clear();
+    resto_di_rapporto = false;
+    // A line that held nothing but reports was no line: the next is read.
+    for (bool chiusa = false; riga.empty() && !chiusa;) {
+        std::size_t n = 0;
+        bool intera = false;  // ended by its line end, or by the end of the bytes
+        while (n < massimo && !intera) {
+            const int c = guarda(s, n, mai);
+            if (c == sorgente_fermata) return Esito::fermata;
+            chiusa = c < 0;
+            intera = chiusa || c == '\n';
+            if (!chiusa) ++n;
+        }
+        // Cut at its most, the line ends before a report that begins in it
+        // and is owed, which the next reading takes whole.
+        if (!intera && dovuti_ > 0) {
+            for (std::size_t i = n; i-- > 0 && n - i <= cifre_max * 2 + 4;) {
+                if (avanti_[i].byte != esc) continue;
+                std::string coda;
+                for (std::size_t k = i; k < n; ++k) coda += static_cast<char>(avanti_[k].byte);
+                if (i > 0 && esamina(coda).esito == Esame::forse) n = i;
+                break;
+            }
+        }
+        // The line is all there: its reports are told by their bytes alone.
+        for (std::size_t i = 0; i < n && dovuti_ > 0;) {
+            if (avanti_[i].byte == esc) {
+                if (togli_rapporto(s, i, -1, mai, n) == 1) {
+                    n -= rapporti_.back().byte.size();
+                    continue;
+                }
+                resto_di_rapporto = true;
+            }
+            ++i;
+        }
+        const auto fine = avanti_.begin() + static_cast<long>(n);
+        for (auto k = avanti_.begin(); k != fine; ++k) riga += static_cast<char>(k->byte);
+        avanti_.erase(avanti_.begin(), fine);
+    }
+    return Esito::fatto;
 }
 
 }  // namespace console

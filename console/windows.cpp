@@ -112,10 +112,6 @@ std::streambuf* buffer_uscita() {
     return &convertitore;
 }
 
-// The console's line input hands over one line at a time and keeps what was
-// typed after it for _getch, so standard input's own buffer serves.
-std::streambuf* buffer_risposte() { return nullptr; }
-
 // ===========================================================================
 // Key wait
 // ===========================================================================
@@ -138,10 +134,10 @@ bool tastiera() {
 }  // namespace
 
 // ===========================================================================
-// Cells
+// The sonda, read off the console
 // ===========================================================================
 
-bool interrogabile() { return console_uscita() != nullptr; }
+bool sondabile() { return console_uscita() != nullptr; }
 
 namespace {
 
@@ -191,10 +187,27 @@ private:
 
 }  // namespace
 
+// ===========================================================================
+// The keyboard
+// ===========================================================================
+
+// The console keeps its own input: its line input hands over one line at a
+// time and keeps what was typed after it for _getch, and no answer of the
+// console's ever comes in it. There is nothing to hold.
+struct Ingresso::Stato {};
+
 // The console's keys come as code-page bytes, not UTF-8, so `utf8` is not
-// needed here. The cells are read off the console's own screen before the
-// key is waited for: nothing waits on them.
-bool leggi_tastiera(bool /*utf8*/, Celle* celle) {
+// needed here.
+Ingresso::Ingresso(bool /*utf8*/) : stato_(std::make_unique<Stato>()) {}
+
+Ingresso::~Ingresso() = default;
+
+// Standard input's own buffer serves.
+std::streambuf* Ingresso::risposte() { return nullptr; }
+
+// The cells are read off the console's own screen before the key is waited
+// for: nothing waits on them.
+bool Ingresso::aspetta_tasto(Celle* celle) {
     bool imparato = false;
     if (celle) {
         if (HANDLE h = console_uscita()) {

@@ -1,6 +1,7 @@
 // A terminal's input as a timetable of arrivals, for the tests of what reads
 // keys and reports without a terminal: each byte comes at its time, on a
-// clock of the test's own that moves only as bytes are waited for.
+// clock of the test's own that moves only as bytes are waited for; a stop
+// asked for (Ctrl-Z) comes at its time too.
 #pragma once
 
 #include <string>
@@ -12,8 +13,12 @@ namespace aiuti {
 
 struct Arrivo {
     unsigned char byte;
-    int dopo_ms;  // after the byte before it arrived (the first: after the clock's start)
+    int dopo_ms;           // after the arrival before it (the first: after the clock's start)
+    bool fermata = false;  // a stop asked for, not a byte
 };
+
+// A stop asked for `dopo_ms` after the arrival before it.
+inline std::vector<Arrivo> fermata(int dopo_ms = 0) { return {{0, dopo_ms, true}}; }
 
 // The bytes of `s` all at once, the first `primo` ms after the one before.
 inline std::vector<Arrivo> subito(const std::string& s, int primo = 0) {
@@ -35,8 +40,8 @@ inline long long adesso() { return ora; }
 
 // The arrivals as a source of bytes. A wait of `ms` (negative: without end)
 // gives the next byte if it comes within it, moving the clock to its
-// arrival; otherwise the clock moves by the whole wait. The waits asked for
-// are noted.
+// arrival, or sorgente_fermata for a stop; otherwise the clock moves by the
+// whole wait. The waits asked for are noted.
 class Orario : public console::Sorgente {
 public:
     explicit Orario(const std::vector<Arrivo>& arrivi) {
@@ -44,7 +49,7 @@ public:
         long long t = 0;
         for (const Arrivo& a : arrivi) {
             t += a.dopo_ms;
-            byte_.push_back(a.byte);
+            byte_.push_back(a.fermata ? fermata_ : a.byte);
             quando_.push_back(t);
         }
     }
@@ -57,15 +62,23 @@ public:
             return console::nessun_byte;
         }
         if (quando_[letti_] > ora) ora = quando_[letti_];
-        return byte_[letti_++];
+        const int c = byte_[letti_++];
+        return c == fermata_ ? console::sorgente_fermata : c;
     }
 
-    // The bytes not taken.
-    std::string resto() const { return std::string(byte_.begin() + static_cast<long>(letti_), byte_.end()); }
+    // The bytes not taken, the stops among them left out.
+    std::string resto() const {
+        std::string t;
+        for (size_t i = letti_; i < byte_.size(); ++i) {
+            if (byte_[i] != fermata_) t += static_cast<char>(byte_[i]);
+        }
+        return t;
+    }
     const std::vector<int>& attese() const { return attese_; }
 
 private:
-    std::vector<unsigned char> byte_;
+    static constexpr int fermata_ = -1;  // a stop among the bytes
+    std::vector<int> byte_;
     std::vector<long long> quando_;
     size_t letti_ = 0;
     std::vector<int> attese_;

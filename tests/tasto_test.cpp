@@ -1,6 +1,9 @@
-// How bytes make a key: each terminal's keys, a lone Esc, Alt and Meta,
-// sequences whose bytes come slowly, UTF-8 and Latin-1 characters. The bytes
-// come from a timetable of arrivals, read against a clock of its own.
+// The reader of a terminal's bytes, without a terminal: how bytes make a
+// key (each terminal's keys, a lone Esc, Alt and Meta, sequences whose bytes
+// come slowly, UTF-8 and Latin-1 characters); the terminal's reports to the
+// sonda told apart from keys and replies wherever they come, and the cells
+// learned from them; stops that come in the middle. The bytes come from a
+// timetable of arrivals, read against a clock of its own.
 #include <string>
 #include <vector>
 
@@ -11,9 +14,29 @@
 
 namespace {
 
+using aiuti::adesso;
 using aiuti::Arrivo;
+using aiuti::fermata;
+using aiuti::ora;
 using aiuti::Orario;
+using aiuti::poi;
 using aiuti::subito;
+using console::Celle;
+using console::Esito;
+using console::Lettore;
+using console::Rapporto;
+
+// ===========================================================================
+// Keys
+// ===========================================================================
+
+// One key taken from `s`, no report owed; what is left is what the reader
+// read ahead and what it left unread.
+std::string resto_dopo_un_tasto(Orario& s, bool utf8) {
+    Lettore l(utf8, adesso);
+    l.prendi_tasto(s);
+    return l.avanti() + s.resto();
+}
 
 struct Caso {
     const char* nome;
@@ -50,6 +73,11 @@ TEST(Tasto, EachKeyTakenWhole) {
         {"F5 over a slow link", {{0x1b, 0}, {'[', 190}, {'1', 190}, {'5', 190}, {'~', 190}}, true, ""},
         {"sequence cut by a pause", {{0x1b, 0}, {'[', 0}, {'1', 0}, {'5', 250}, {'~', 0}}, true, "5~"},
         {"control byte inside a sequence", subito("\x1b[1\n2"), true, "2"},
+        {"a terminal's reply with a private parameter", subito("\x1b[?1;2c" "1\n"), true, "1\n"},
+        {"Esc inside a sequence begins the next", subito("\x1b[\x1b[A"), true, "\x1b[A"},
+        {"Esc after ESC O begins the next", subito("\x1bO\x1b"), true, "\x1b"},
+        {"Esc after ESC [ [ begins the next", subito("\x1b[[\x1b" "1"), true, "\x1b" "1"},
+        {"Esc after a lead byte begins the next", subito("\xC3\x1b[A"), true, "\x1b[A"},
         {"overlong sequence", subito(csi_lungo), true, "\x31\x31\x31\x31\x31\x31\x31\x31"},
         {"e grave, UTF-8", subito("\xC3\xA8" "3\n"), true, "3\n"},
         {"U+07D0, the last of two bytes", subito("\xDF\x90" "1\n"), true, "1\n"},
@@ -75,8 +103,7 @@ TEST(Tasto, EachKeyTakenWhole) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         Orario s(c.arrivi);
-        console::prendi_tasto(s, c.utf8);
-        EXPECT_EQ(s.resto(), c.resto);
+        EXPECT_EQ(resto_dopo_un_tasto(s, c.utf8), c.resto);
         ASSERT_FALSE(s.attese().empty());
         EXPECT_LT(s.attese().front(), 0) << "the first byte is waited for without a time limit";
         for (size_t i = 1; i < s.attese().size(); ++i) EXPECT_EQ(s.attese()[i], console::resto_ms);
@@ -100,11 +127,9 @@ TEST(Tasto, TwoHundredMillisecondsBetweenBytes) {
     for (const Pausa& p : pause) {
         SCOPED_TRACE(p.ms);
         Orario carattere({{0xE2, 0}, {0x95, p.ms}, {0x90, p.ms}, {'1', 0}, {'\n', 0}});
-        console::prendi_tasto(carattere, true);
-        EXPECT_EQ(carattere.resto(), p.resto_utf8);
+        EXPECT_EQ(resto_dopo_un_tasto(carattere, true), p.resto_utf8);
         Orario freccia({{0x1b, 0}, {'[', p.ms}, {'A', p.ms}, {'1', 0}, {'\n', 0}});
-        console::prendi_tasto(freccia, true);
-        EXPECT_EQ(freccia.resto(), p.resto_csi);
+        EXPECT_EQ(resto_dopo_un_tasto(freccia, true), p.resto_csi);
     }
 }
 
@@ -113,12 +138,366 @@ TEST(Tasto, OrdinaryKeysWaitOnNoTimer) {
     for (const char* tasto : {"a", "0", " ", "\r", "\x03", "\x7f"}) {
         SCOPED_TRACE(tasto);
         Orario s(subito(tasto));
-        console::prendi_tasto(s, true);
+        Lettore l(true, adesso);
+        EXPECT_EQ(l.prendi_tasto(s), Esito::fatto);
         EXPECT_EQ(s.attese().size(), 1u);
     }
     Orario e_grave(subito("\xE8"));
-    console::prendi_tasto(e_grave, false);
+    Lettore latino(false, adesso);
+    EXPECT_EQ(latino.prendi_tasto(e_grave), Esito::fatto);
     EXPECT_EQ(e_grave.attese().size(), 1u);
+}
+
+// The key's bytes as taken; nothing at all from a source that closes first.
+TEST(Tasto, TheKeysBytes) {
+    Orario s(subito("\x1b[15~2"));
+    Lettore l(true, adesso);
+    std::string tasto;
+    ASSERT_EQ(l.prendi_tasto(s, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, "\x1b[15~");
+    ASSERT_EQ(l.prendi_tasto(s, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, "2");
+    EXPECT_EQ(l.prendi_tasto(s, &tasto), Esito::chiusa);
+}
+
+// ===========================================================================
+// The sonda's reports
+// ===========================================================================
+
+TEST(Rapporto, WhatIsAReport) {
+    struct {
+        const char* byte;
+        console::Esame::Esito esito;
+        int riga, colonna;
+        size_t lunghezza;
+    } casi[] = {
+        {"\x1b[12;3R", console::Esame::si, 12, 3, 7},
+        {"\x1b[1;1Rxyz", console::Esame::si, 1, 1, 6},
+        {"\x1b[10;20R", console::Esame::si, 10, 20, 8},
+        {"\x1b[99999;99999R", console::Esame::si, 99999, 99999, 14},
+        {"\x1b", console::Esame::forse, 0, 0, 0},
+        {"\x1b[", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12;", console::Esame::forse, 0, 0, 0},
+        {"\x1b[12;3", console::Esame::forse, 0, 0, 0},
+        {"\x1b[A", console::Esame::no, 0, 0, 0},              // an arrow
+        {"\x1b[1;5A", console::Esame::no, 0, 0, 0},           // Ctrl+Up
+        {"\x1b[15~", console::Esame::no, 0, 0, 0},            // F5
+        {"\x1b[;3R", console::Esame::no, 0, 0, 0},            // no row
+        {"\x1b[12;R", console::Esame::no, 0, 0, 0},           // no column
+        {"\x1b[123456;1R", console::Esame::no, 0, 0, 0},      // more digits than any terminal
+        {"\x1bO", console::Esame::no, 0, 0, 0},
+        {"x", console::Esame::no, 0, 0, 0},
+        {"", console::Esame::no, 0, 0, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.byte);
+        const console::Esame es = console::esamina(c.byte);
+        EXPECT_EQ(es.esito, c.esito);
+        if (c.esito != console::Esame::si) continue;
+        EXPECT_EQ(es.r.riga, c.riga);
+        EXPECT_EQ(es.r.colonna, c.colonna);
+        EXPECT_EQ(es.lunghezza, c.lunghezza);
+        EXPECT_EQ(es.r.byte, std::string(c.byte).substr(0, c.lunghezza));
+    }
+    // Only the bytes given are read: a whole report cut short at any length
+    // is only the beginning of one, whatever bytes follow the cut.
+    const std::string_view intero = "\x1b[12;34R";
+    for (size_t n = 1; n < intero.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(console::esamina(intero.substr(0, n)).esito, console::Esame::forse);
+    }
+}
+
+// The sonda starts at column 1: ║ moves the cursor to column 2 or 3, à one
+// or two further, on the same row.
+TEST(Rapporto, CellsFromTheTwoReports) {
+    struct {
+        const char* nome;
+        std::vector<Rapporto> rapporti;
+        bool imparate;
+        Celle celle;
+    } casi[] = {
+        {"both one cell", {{5, 2, ""}, {5, 3, ""}}, true, {1, 1}},
+        {"both two cells", {{5, 3, ""}, {5, 5, ""}}, true, {2, 2}},
+        {"the box two, the letter one", {{5, 3, ""}, {5, 4, ""}}, true, {2, 1}},
+        {"the box one, the letter two", {{5, 2, ""}, {5, 4, ""}}, true, {1, 2}},
+        {"one report", {{5, 2, ""}}, false, {}},
+        {"none", {}, false, {}},
+        {"three reports", {{5, 2, ""}, {5, 3, ""}, {5, 4, ""}}, false, {}},
+        {"not moved", {{5, 1, ""}, {5, 2, ""}}, false, {}},
+        {"three cells", {{5, 4, ""}, {5, 5, ""}}, false, {}},
+        {"the letter on the next row", {{5, 3, ""}, {6, 2, ""}}, false, {}},
+        {"columns that fit, on two rows", {{5, 3, ""}, {6, 4, ""}}, false, {}},
+        {"backwards", {{5, 3, ""}, {5, 2, ""}}, false, {}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Celle celle{7, 7};
+        EXPECT_EQ(console::celle_dai_rapporti(c.rapporti, celle), c.imparate);
+        const Celle attese = c.imparate ? c.celle : Celle{7, 7};
+        EXPECT_EQ(celle.riquadro, attese.riquadro);
+        EXPECT_EQ(celle.lettere, attese.lettere);
+    }
+}
+
+const std::string rapporti = "\x1b[12;3R\x1b[12;5R";
+
+// The first key wait: the key taken while the sonda's two reports are owed,
+// then the reports still owed waited for up to 250 ms after the sonda. The
+// key is whatever the player typed, whole, never a report, whatever came
+// before it, inside its pause or after it; reports that came in time are
+// taken wherever they came; what was typed after the key is kept, read
+// ahead, for whoever reads next; what comes after 250 ms stays unread.
+TEST(Lettore, TheKeyAndTheReports) {
+    struct {
+        const char* nome;
+        std::vector<Arrivo> arrivi;
+        std::string tasto;      // the key taken
+        size_t presi;           // reports taken
+        std::string avanti;     // read and kept for the next reader
+        std::string non_letti;  // left on the terminal
+        long long fine_ms;      // when the wait ends
+    } casi[] = {
+        {"reports, then the key", poi(subito(rapporti, 1), subito("x", 500)), "x", 2, "", "", 501},
+        {"the key, then the reports", poi(subito("x"), subito(rapporti, 20)), "x", 2, "", "", 20},
+        {"the key and a reply, then the reports", poi(subito("x1\n"), subito(rapporti, 20)), "x", 2, "1\n", "", 20},
+        {"the key, then reports too late", poi(subito("x"), subito(rapporti, 300)), "x", 0, "", rapporti, 250},
+        {"one in time, one too late",
+         poi(subito("x"), poi(subito("\x1b[12;3R", 100), subito("\x1b[12;5R", 200))), "x", 1, "", "\x1b[12;5R",
+         250},
+        {"never", subito("x" "2\n"), "x", 0, "2\n", "", 250},
+        {"the key after 250 ms, no reports", subito("x", 400), "x", 0, "", "", 400},
+        {"an arrow as the key, among the reports",
+         poi(subito("\x1b[12;3R"), poi(subito("\x1b[A"), subito("\x1b[12;5R"))), "\x1b[A", 2, "", "", 0},
+        {"Alt+x as the key", poi(subito("\x1bx"), subito(rapporti, 10)), "\x1bx", 2, "", "", 10},
+        {"a lone Esc, the reports past its pause", poi(subito("\x1b"), subito(rapporti, 230)), "\x1b", 2, "", "",
+         230},
+        {"a lone Esc, then a reply", poi(subito("\x1b"), subito("1\n", 210)), "\x1b", 0, "1\n", "", 250},
+        {"a report cut short is a key", poi(subito("\x1b[12;3"), subito("1\n", 210)), "\x1b[12;3", 0, "1\n", "",
+         250},
+        {"a report inside a key", poi(subito("\xC3"), poi(subito(rapporti), subito("\xA8" "0\n"))), "\xC3\xA8", 2,
+         "", "0\n", 0},
+        // The pause a key's next byte is waited for counts from the byte
+        // before it, a report taken meanwhile or not: the 0 comes 250 ms
+        // after the lead byte, too late for the key.
+        {"a report amid a key's pause", poi(subito("\xC3"), poi(subito("\x1b[12;3R", 100), subito("0", 150))),
+         "\xC3", 1, "0", "", 250},
+        {"a report that ends after the key's pause",
+         poi(subito("\xC3"), poi(subito("\x1b", 150), poi(subito("[12;3R", 100), subito("0", 1)))), "\xC3", 1, "",
+         "0", 250},
+        {"the key and a NUL", poi(subito(std::string("x\0", 2)), subito(rapporti, 20)), "x", 2,
+         std::string(1, '\0'), "", 20},
+        {"Esc and NUL typed ahead", poi(subito(std::string("x\x1b\0", 3)), subito(rapporti, 20)), "x", 2,
+         std::string("\x1b\0", 2), "", 20},
+        {"two arrows typed ahead", poi(subito("x\x1b[A\x1b[B"), subito(rapporti, 20)), "x", 2, "\x1b[A\x1b[B", "",
+         20},
+        {"a lone Esc typed ahead", poi(subito("x\x1b"), subito(rapporti, 230)), "x", 2, "\x1b", "", 230},
+        {"an unfinished sequence typed ahead", poi(subito("x\x1b[1"), subito(rapporti, 230)), "x", 2, "\x1b[1", "",
+         230},
+        {"a byte and the reports at the last millisecond",
+         poi(subito("x"), poi(subito("y", 249), subito(rapporti))), "x", 2, "y", "", 249},
+        // Keys typed before the sonda went out, as while the shell that
+        // started the program slept, and the reports right after them.
+        {"a lone Esc typed before the reports", subito("\x1b" + rapporti), "\x1b", 2, "", "", 200},
+        {"Esc [ typed before the reports", subito("\x1b[" + rapporti), "\x1b[", 2, "", "", 200},
+        {"Esc, the reports inside its pause", poi(subito("\x1b"), subito(rapporti, 100)), "\x1b", 2, "", "", 200},
+        {"Alt+[, the reports split over reads",
+         poi(subito("\x1b["), poi(subito("\x1b[1", 50), poi(subito("2;3R\x1b[12;", 50), subito("5R", 50)))),
+         "\x1b[", 2, "", "", 200},
+        {"Esc, the reports split inside its pause",
+         poi(subito("\x1b"), poi(subito("\x1b[12;3R\x1b", 10), subito("[12;5R", 50))), "\x1b", 2, "", "", 200},
+        {"an arrow typed before the reports", subito("\x1b[A" + rapporti), "\x1b[A", 2, "", "", 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Orario t(c.arrivi);
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        std::string tasto;
+        ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+        EXPECT_EQ(tasto, c.tasto);
+        EXPECT_EQ(l.aspetta_rapporti(t, 250), Esito::fatto);
+        EXPECT_EQ(l.rapporti().size(), c.presi);
+        EXPECT_EQ(l.dovuti(), 2 - static_cast<int>(c.presi));
+        EXPECT_EQ(l.avanti(), c.avanti);
+        EXPECT_EQ(t.resto(), c.non_letti);
+        EXPECT_EQ(ora, c.fine_ms);
+    }
+}
+
+// The reports are read as they came: row and column of each, and its bytes,
+// in order; the cells come from them.
+TEST(Lettore, ReportsReadAsTheyCame) {
+    Orario t(poi(subito("x"), subito("\x1b[7;3R\x1b[7;05R", 5)));
+    Lettore l(true, adesso);
+    l.aggiungi_dovuti(2);
+    ASSERT_EQ(l.prendi_tasto(t), Esito::fatto);
+    l.aspetta_rapporti(t, 250);
+    ASSERT_EQ(l.rapporti().size(), 2u);
+    EXPECT_EQ(l.rapporti()[0].riga, 7);
+    EXPECT_EQ(l.rapporti()[0].colonna, 3);
+    EXPECT_EQ(l.rapporti()[0].byte, "\x1b[7;3R");
+    EXPECT_EQ(l.rapporti()[1].colonna, 5);
+    EXPECT_EQ(l.rapporti()[1].byte, "\x1b[7;05R");
+    Celle celle;
+    ASSERT_TRUE(console::celle_dai_rapporti(l.rapporti(), celle));
+    EXPECT_EQ(celle.riquadro, 2);
+    EXPECT_EQ(celle.lettere, 2);
+}
+
+// A later key wait, with reports still owed from the first one: they are
+// taken out wherever they come, and the key is the one that follows. With
+// none owed, ESC [ and what follows are a key, Shift+F3's among them.
+TEST(Lettore, LateReportsAreNoKey) {
+    Orario t(poi(subito(rapporti), subito(" 1", 1000)));
+    Lettore l(true, adesso);
+    l.aggiungi_dovuti(2);
+    std::string tasto;
+    ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, " ");
+    EXPECT_EQ(l.dovuti(), 0);
+    EXPECT_EQ(l.avanti() + t.resto(), "1");
+    Orario senza(subito("\x1b[12;3R" "1"));
+    Lettore nessuno(true, adesso);
+    ASSERT_EQ(nessuno.prendi_tasto(senza, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, "\x1b[12;3R");
+}
+
+// A reply line as the terminal hands it over, its echo already edited: the
+// reports owed are taken out of it wherever they are. Where an ESC that
+// begins no whole report is left while reports are owed, as the rest of one
+// that Backspace or Ctrl-W rubbed out in part, the line says so: what was
+// typed in it cannot be told apart from what is left of the report.
+TEST(Lettore, ReportsInALine) {
+    struct {
+        const char* nome;
+        std::string digitato;
+        int dovuti;
+        std::string riga;
+        bool resto;
+        int ancora;  // reports still owed
+    } casi[] = {
+        {"before the reply", rapporti + "2\n", 2, "2\n", false, 0},
+        {"amid the reply", "1\x1b[12;3R" "2\n", 2, "12\n", false, 1},
+        {"after the reply", "2" + rapporti + "\n", 2, "2\n", false, 0},
+        {"only one owed", rapporti + "2\n", 1, "\x1b[12;5R" "2\n", false, 0},
+        {"none owed", "\x1b[12;3R" "2\n", 0, "\x1b[12;3R" "2\n", false, 0},
+        {"nothing else", "\x1b[12;3R\n", 2, "\n", false, 1},
+        {"Backspace over the last byte", "\x1b[12;3R\x1b[12;5" "2\n", 2, "\x1b[12;5" "2\n", true, 1},
+        {"Ctrl-W over a column", "\x1b[12;3R\x1b[12;" "2\n", 2, "\x1b[12;" "2\n", true, 1},
+        {"the reply before, then Backspace", "2\x1b[12;3R\x1b[12;5\n", 2, "2\x1b[12;5\n", true, 1},
+        {"a report rubbed out, one after it", "\x1b[12;32\x1b[12;5R\n", 2, "\x1b[12;32\n", true, 1},
+        {"an arrow while owed", "\x1b[A" "3\n", 2, "\x1b[A" "3\n", true, 2},
+        {"a lone Esc at the end", "2\x1b\n", 1, "2\x1b\n", true, 1},
+        {"an arrow once none is owed", "\x1b[12;3R\x1b[A" "3\n", 1, "\x1b[A" "3\n", false, 0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Orario t(subito(c.digitato + "9\n"));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(c.dovuti);
+        std::string riga;
+        bool resto = !c.resto;
+        ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
+        EXPECT_EQ(riga, c.riga);
+        EXPECT_EQ(resto, c.resto);
+        EXPECT_EQ(l.dovuti(), c.ancora);
+        EXPECT_EQ(l.avanti() + t.resto(), "9\n") << "read past the line";
+    }
+}
+
+// A line longer than the most a reading takes goes on in the next reading,
+// but never from inside a report owed: the report is left whole for the
+// next reading, which takes it out, and a reading that finds nothing but
+// reports reads on. The readings hold every byte typed, in order, and end
+// with an empty one at the end of the bytes.
+TEST(Lettore, ALineIsNeverCutInsideAReport) {
+    Orario t(subito("12345" + rapporti + "6\n7"));
+    Lettore l(true, adesso);
+    l.aggiungi_dovuti(2);
+    std::string riga = "?", righe;
+    std::vector<std::string> letture;
+    for (int n = 0; n < 10 && !riga.empty(); ++n) {
+        bool resto = true;
+        ASSERT_EQ(l.prendi_riga(t, 8, riga, resto), Esito::fatto);
+        EXPECT_FALSE(resto) << riga;
+        EXPECT_LE(riga.size(), 8u);
+        letture.push_back(riga);
+        righe += riga;
+    }
+    EXPECT_EQ(letture.front(), "12345") << "cut inside a report";
+    EXPECT_EQ(letture.back(), "");
+    EXPECT_EQ(righe, "123456\n7");
+    EXPECT_EQ(l.dovuti(), 0);
+}
+
+// A stop asked for in the middle of a reading ends it with nothing taken
+// but reports; the same reading made again goes on from the bytes read
+// ahead, as though the stop had not come.
+TEST(Lettore, AStopLeavesTheReadingToBeMadeAgain) {
+    {
+        SCOPED_TRACE("a key");
+        Orario t(poi(subito("\x1b"), poi(fermata(50), subito("[A1", 10))));
+        Lettore l(true, adesso);
+        std::string tasto = "?";
+        EXPECT_EQ(l.prendi_tasto(t, &tasto), Esito::fermata);
+        EXPECT_EQ(tasto, "?");
+        ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+        EXPECT_EQ(tasto, "\x1b[A");
+        EXPECT_EQ(t.resto(), "1");
+    }
+    {
+        SCOPED_TRACE("the reports");
+        Orario t(poi(subito("x\x1b[12;3R\x1b[1"), poi(fermata(5), subito("2;5R", 5))));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        ASSERT_EQ(l.prendi_tasto(t), Esito::fatto);
+        EXPECT_EQ(l.aspetta_rapporti(t, 250), Esito::fermata);
+        EXPECT_EQ(l.dovuti(), 1);
+        EXPECT_EQ(l.aspetta_rapporti(t, 250), Esito::fatto);
+        EXPECT_EQ(l.dovuti(), 0);
+        EXPECT_EQ(l.avanti(), "");
+    }
+    {
+        SCOPED_TRACE("a line");
+        Orario t(poi(fermata(), subito("2\n")));
+        Lettore l(true, adesso);
+        std::string riga;
+        bool resto = false;
+        EXPECT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fermata);
+        ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
+        EXPECT_EQ(riga, "2\n");
+    }
+}
+
+// What the terminal's Ctrl-Z leaves of a report coming in, whose rest it
+// throws away: the beginning of one at the end of the bytes read ahead is
+// thrown away; anything else stays.
+TEST(Lettore, AReportCutShortIsThrownAway) {
+    struct {
+        const char* nome;
+        std::string letti;
+        std::string scartati;
+        std::string resta;  // read ahead still
+    } casi[] = {
+        {"its row", "x\x1b[12", "\x1b[12", "x"},
+        {"its ESC alone", "1\n\x1b", "\x1b", "1\n"},
+        {"a whole report is taken, not thrown away", "1\x1b[12;3R", "", "1"},
+        {"an arrow stays", "\x1b[A", "", "\x1b[A"},
+        {"a report's beginning not at the end stays", "\x1b[12" "3\n", "", "\x1b[123\n"},
+        {"no ESC", "1\n", "", "1\n"},
+        {"nothing", "", "", ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Orario t(subito(c.letti));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        l.aspetta_rapporti(t, 0);  // all read ahead, as the stop's wait reads them
+        EXPECT_EQ(l.scarta_rapporto_troncato(), c.scartati);
+        EXPECT_EQ(l.avanti(), c.resta);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 # The unit tests: they link only the quiz and the console logic, no terminal,
 # so the Linux build and the Windows cross-build both run them.
 set(telequiz_test_unitari
-  ${CMAKE_CURRENT_LIST_DIR}/celle_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/codifica_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/convertitore_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/filtro_test.cpp

@@ -114,11 +114,14 @@ termios della_shell(termios t) {
 // the program is in key-wait mode again, each time, and a key moves on
 // unseen. Then the settings and the signals are those from before the wait,
 // whatever the shell left on the terminal meanwhile: the reply is echoed,
-// and a Backspace mends it.
+// and a Backspace mends it. The terminal answers the sonda at once, as
+// xterm does: while an answer is owed, a reply's read catches Ctrl-Z, to
+// wait for it.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
     Avvio avvio;
     avvio.ignorati = a.ignorati;
+    avvio.risponde = Avvio::Risponde::subito;
     Partita p(avvio);
     ASSERT_TRUE(al_primo_tasto(p));
     for (int volta = 1; volta <= a.volte; ++volta) {
@@ -377,6 +380,7 @@ TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     Avvio a;
     a.sfondo = true;
     a.ignorati = {SIGCONT};
+    a.risponde = Avvio::Risponde::subito;  // nothing owed to the sonda at the reply
     Partita p(a);
     ASSERT_TRUE(dallo_sfondo_in_primo_piano(p));
     p.batti("2");

@@ -31,9 +31,14 @@ class PrimoTasto : public testing::TestWithParam<Tasto> {};
 // The key at the start prompt is read whole, not shown, and not taken as a
 // reply: question 1 is shown once and waits, with the terminal and the
 // signals as they were before the wait; then "1" (shown as typed, since
-// replies are echoed) moves on to question 2.
+// replies are echoed) moves on to question 2. The terminal answers the
+// sonda at once, as xterm does: while an answer is owed, a reply's read
+// catches Ctrl-Z, to wait for it.
 TEST_P(PrimoTasto, NotEchoedNotAReply) {
-    Partita p(80, 24, "C.UTF-8");
+    Avvio a;
+    a.locale = "C.UTF-8";
+    a.risponde = Avvio::Risponde::subito;
+    Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     size_t da = p.uscita().size();
     p.batti(GetParam().byte);
