@@ -112,6 +112,127 @@ TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
     }
 }
 
+// How many times `testo` is in `s`.
+size_t volte(const std::string& s, const std::string& testo) {
+    size_t n = 0;
+    for (size_t k = s.find(testo); k != std::string::npos; k = s.find(testo, k + testo.size())) ++n;
+    return n;
+}
+
+// The replies of a script from question `da` on, each typed once its
+// question is shown; then the box, with the score the script's row gives,
+// as a terminal that draws the nine in `celle` cells shows it; the last
+// key wait waits, and its key ends the run with status 0 and the settings
+// as they were. The editing echoed on the reply lines is the terminal's.
+testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, int da, int celle) {
+    for (int i = da; i <= numero_domande; ++i) {
+        if (!aspetta_blocco(p, i)) return testing::AssertionFailure() << "no question " << i;
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    if (!p.aspetta(bordo_giu(c.punti, celle)))
+        return testing::AssertionFailure() << "no box for " << c.punti << " points in " << celle << "-cell lines";
+    testing::AssertionResult attesa = resta_in_attesa(p);
+    if (!attesa) return attesa << " at the last key wait";
+    p.batti(" ");
+    testing::AssertionResult fine = esce_con(p, 0);
+    if (!fine) return fine;
+    return stesse_impostazioni(p.prima(), p.impostazioni());
+}
+
+// An answer that comes late, while question 1 waits for its reply, is
+// echoed on the reply line (^[[12;3R^[[12;5R), where the player may rub it
+// out in part or whole before typing the reply, or may have typed the reply
+// before it came. A line that still holds part of an answer holds nothing
+// that can be told to be the player's, so question 1 is shown again, as for
+// a reply out of range; a line with nothing left of the answers is the
+// reply. Either way every reply after it is read as typed, and the game
+// ends with the score they give. Ctrl-W erases as Linux's terminal does:
+// back over the letters and digits before the cursor and what follows them.
+TEST(Celle, ALateAnswerRubbedOut) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    const std::string r = c.risposte[0];
+    struct {
+        const char* nome;
+        std::string prima;  // typed before the answers come
+        std::string dopo;   // typed after them, then Enter
+        bool di_nuovo;      // question 1 shown again
+    } casi[] = {
+        {"Backspace over its last byte", "", "\x7f" + r, true},
+        {"Backspace over its last two bytes", "", "\x7f\x7f" + r, true},
+        {"Ctrl-W over its column", "", "\x17" + r, true},
+        {"Ctrl-W over its column and row", "", "\x17\x17" + r, true},
+        {"Ctrl-U over all of it", "", "\x15" + r, false},
+        {"the reply before it, then Backspace", r, "\x7f", true},
+        {"the reply before it, then Ctrl-W", r, "\x17", true},
+        {"the reply before it, and the answers whole", r, "", false},
+        {"the answers whole, then the reply", "", r, false},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Partita p(a_60(Avvio::Risponde::a_comando, false));
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.batti("x");
+        // Question 1 comes once the 250 ms for the answers are over.
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        p.batti(caso.prima);
+        p.rispondi();
+        p.batti(caso.dopo + "\n");
+        if (caso.di_nuovo) {
+            ASSERT_TRUE(aspetta_blocco(p, 1)) << "question 1 not shown again";
+            p.batti(r + "\n");
+        }
+        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 1));
+        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), caso.di_nuovo ? 2u : 1u)
+            << "how many times question 1 was shown";
+    }
+}
+
+// A key typed before the answers come, ahead of the program's start or at
+// the start prompt, is the start key, whole, and the answers that come
+// within 250 ms of the question are answers: they may come inside the pause
+// after an Esc, in which the rest of a key is waited for, or split over
+// reads. The widths are learned as though nothing had been typed (the box
+// for two-cell lines, as the terminal draws them), and the replies are the
+// player's: the game ends with the score they give.
+TEST(Celle, AKeyTypedAheadOfTheAnswers) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    struct {
+        const char* nome;
+        const char* prima;   // typed before the program starts
+        const char* tasto;   // typed at the start prompt
+        Avvio::Risponde risponde;
+        std::vector<size_t> pezzi;  // the answers sent in pieces of these bytes, 30 ms apart
+    } casi[] = {
+        {"Esc before the start, the answers in its pause", "\x1b", "", Avvio::Risponde::a_comando, {}},
+        {"Esc [ before the start, the answers at once", "\x1b[", "", Avvio::Risponde::subito, {}},
+        {"Esc [ before the start, the answers in its pause", "\x1b[", "", Avvio::Risponde::a_comando, {}},
+        {"Alt+x before the start", "\x1bx", "", Avvio::Risponde::subito, {}},
+        {"an arrow before the start", "\x1b[A", "", Avvio::Risponde::subito, {}},
+        {"Esc at the prompt, the answers in its pause", "", "\x1b", Avvio::Risponde::a_comando, {}},
+        {"Alt+[ at the prompt, the answers split", "", "\x1b[", Avvio::Risponde::a_comando, {2, 5, 1, 4}},
+        {"Esc at the prompt, the answers split", "", "\x1b", Avvio::Risponde::a_comando, {1, 7, 3}},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Avvio a = a_60(caso.risponde, true);
+        a.battuto_prima = caso.prima;
+        Partita p(a);
+        ASSERT_TRUE(p.avviata());
+        // A key typed before the start may end the wait before it is seen.
+        ASSERT_TRUE(p.aspetta(prompt + sonda)) << "no question to the terminal";
+        p.batti(caso.tasto);
+        for (size_t pezzo : caso.pezzi) {
+            p.rispondi(pezzo);
+            p.raccogli(30);
+        }
+        p.rispondi();
+        EXPECT_TRUE(fino_al_riquadro(p, c, 1, 2));
+        EXPECT_EQ(p.richieste(), 2);
+    }
+}
+
 // The start key, and the first reply with it, typed before the answers
 // come: the key and the reply are the player's, and answers that follow
 // within 250 ms of the question still count.

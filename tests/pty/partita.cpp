@@ -276,10 +276,11 @@ termios Partita::impostazioni() const {
 
 bool Partita::imposta(const termios& t) { return tcsetattr(master_, TCSANOW, &t) == 0; }
 
-void Partita::rispondi() {
-    if (dovute_.empty()) return;
-    batti(dovute_);
-    dovute_.clear();
+void Partita::rispondi(size_t quanti) {
+    const std::string parte = dovute_.substr(0, quanti);
+    if (parte.empty()) return;
+    batti(parte);
+    dovute_.erase(0, parte.size());
 }
 
 bool Partita::ridimensiona(int colonne, int righe) {

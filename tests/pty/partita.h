@@ -132,8 +132,9 @@ public:
     const Avvio& avvio() const { return avvio_; }
 
     // Sends the answers held back so far (Risponde::a_comando), as the
-    // terminal's own input.
-    void rispondi();
+    // terminal's own input; only their first `quanti` bytes, where given, as
+    // a slow link may split them.
+    void rispondi(size_t quanti = std::string::npos);
 
     void batti(const std::string& tasti);
 
