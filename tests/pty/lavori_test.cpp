@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "quiz/domande.h"
+#include "tests/aiuti.h"
 #include "tests/pty/passi.h"
 
 namespace pty {
@@ -511,6 +513,200 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
     Partita p(a);
     ASSERT_TRUE(p.avviata());
     EXPECT_TRUE(esce_con(p, 124, 2000 + attesa_ms));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// ===========================================================================
+// Stops just after a key, and while the answers are on their way
+// ===========================================================================
+
+// Every question skipped, with the start key: the replies typed in one go.
+std::string tutte_saltate() {
+    std::string tasti = "x";
+    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+    return tasti;
+}
+
+// A stop that comes just after the start key, typed (Ctrl-Z, which also
+// throws away what the terminal holds unread) or sent with kill, at any
+// moment of the key's reading: the program stops, whether the key was read
+// or thrown away first, and is never left waiting on a key that is gone
+// while the stop is held off. Each way is tried at many delays; no question
+// to the terminal comes into it.
+TEST(Lavoro, AStopJustAfterAKeyStops) {
+    for (bool ctrl_z : {true, false}) {
+        SCOPED_TRACE(ctrl_z ? "Ctrl-Z" : "kill -TSTP");
+        for (int ritardo_us = 0; ritardo_us < 200; ritardo_us += 5) {
+            SCOPED_TRACE(testing::Message() << ritardo_us << " us after the key");
+            Avvio a;
+            a.term = "dumb";
+            a.sonda = false;
+            Partita p(a);
+            ASSERT_TRUE(al_primo_tasto(p));
+            p.batti("x");
+            usleep(static_cast<useconds_t>(ritardo_us));
+            if (ctrl_z) p.batti("\x1a");
+            else ASSERT_EQ(kill(p.pid(), SIGTSTP), 0);
+            const int st = p.stato();
+            ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+        }
+    }
+}
+
+// A terminal that answers late, as over a slow link: the answers to the
+// question, held back until the test sends them.
+Avvio in_ritardo() {
+    Avvio a;
+    a.locale = "C.UTF-8";
+    a.larghe_ambigue = true;
+    a.risponde = Avvio::Risponde::a_comando;
+    return a;
+}
+
+// Ctrl-Z at the start prompt while the answers to the question are on
+// their way, with the program a job of an interactive dash: the stop waits
+// for them, in key-wait mode, so that nothing of them is echoed or reaches
+// the shell, which shows its prompt and nothing else; `fg` brings the quiz
+// back to its start key, and it ends with the score of its replies, its box
+// drawn for the two-cell lines the answers told of.
+TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
+    if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
+    Avvio a = in_ritardo();
+    a.argv = {"/bin/dash", "-i"};
+    a.ambiente = {"PATH=/usr/bin:/bin", "PS1=$ "};
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt from dash";
+    p.batti(std::string(TELEQUIZ) + "\n");
+    ASSERT_TRUE(p.aspetta(prompt + sonda)) << "no question to the terminal";
+    p.raccogli(20);
+    p.batti("\x1a");
+    p.raccogli(100);
+    EXPECT_EQ(p.uscita().find("$ ", p.uscita().rfind(sonda)), std::string::npos)
+        << "stopped before the answers came";
+    const size_t fermato = p.uscita().size();
+    p.rispondi();
+    ASSERT_TRUE(p.aspetta("Stopped")) << "Ctrl-Z did not stop the quiz";
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt after the stop";
+    p.raccogli(silenzio_ms);
+    const std::string alla_shell = p.uscita().substr(fermato);
+    EXPECT_EQ(alla_shell.find("not found"), std::string::npos) << alla_shell;
+    EXPECT_EQ(alla_shell.find("^["), std::string::npos) << "an answer echoed: " << alla_shell;
+    EXPECT_EQ(alla_shell.find('R'), std::string::npos) << "an answer echoed: " << alla_shell;
+
+    p.batti("fg\n");
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    const std::string tasti = tutte_saltate();
+    p.batti(tasti);
+    // 1 point to start and 1 for each skipped question: 34.
+    ASSERT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, 2, 2)).back()))
+        << "no box for two-cell lines";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt after the quiz";
+    p.batti("exit\n");
+    EXPECT_TRUE(esce_con(p, 0));
+    EXPECT_EQ(p.richieste(), 2);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+using orologio = std::chrono::steady_clock;
+
+long long ms_da(orologio::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
+}
+
+// Ctrl-Z at the start prompt of a terminal whose answers never come: the
+// stop waits for them up to 1 s after the question and no longer, measured
+// from before the program starts; `fg` brings back the start key wait, and
+// the quiz goes on to its end, laid out for one-cell characters.
+TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
+    Avvio a = in_ritardo();
+    const auto avvio = orologio::now();
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("\x1a");
+    int st = p.stato(1000 + attesa_ms);
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+    EXPECT_GE(ms_da(avvio), 1000) << "stopped before the answers' second was over";
+    EXPECT_LT(ms_da(avvio), 1000 + attesa_ms);
+    ASSERT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in key-wait mode";
+    p.alla_shell(riprendi_terminale);
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    p.batti(tutte_saltate());
+    EXPECT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_utf8).back())) << "no box for one-cell lines";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+// Ctrl-Z at question 1, once the 250 ms for the answers are over but
+// within the second after the question, and the answers come meanwhile:
+// the stop waits for them with echo off, so that they are neither echoed
+// nor handed to the shell, and stops with the terminal as it was; after
+// `fg` question 1 still waits for its reply, and every reply counts.
+TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
+    Partita p(in_ritardo());
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    const size_t da = p.uscita().size();
+    p.batti("\x1a");
+    p.raccogli(50);
+    EXPECT_EQ(p.stato(0), -1) << "stopped before the answers came";
+    p.rispondi();
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped with other settings";
+    p.alla_shell(riprendi_terminale);
+    p.raccogli(50);
+    EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "an answer was echoed";
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
+    std::string risposte;
+    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+    p.batti(risposte);
+    EXPECT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_utf8).back())) << "no box for 34 points";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+// With SIGTTOU ignored (`trap '' TTOU` in the shell), Ctrl-Z at the start
+// key wait, then `bg`: in the background the wait can neither take the
+// terminal nor stop until it has it, so it gives up on the key, and the
+// first reply read from the background stops the program on SIGTTIN, as
+// any such read does; it does not spin meanwhile. `fg` brings the reply
+// back, and the quiz goes on to its end.
+TEST(Lavoro, CtrlZThenBgWithSigttouIgnored) {
+    Avvio a;
+    a.ignorati = {SIGTTOU};
+    a.sonda = true;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("\x1a");
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it";
+    p.alla_shell(riprendi_terminale);
+    ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+    st = fine_o_arresto(p);
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "in the background it did not stop: " << descrivi_stato(st);
+    EXPECT_EQ(WSTOPSIG(st), SIGTTIN);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    p.alla_shell(in_primo_piano_cmd);
+    st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
+    std::string risposte;
+    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+    p.batti(risposte);
+    EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(esce_con(p, 0));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
