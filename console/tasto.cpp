@@ -119,7 +119,7 @@ int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
         }
         const int c = s.byte(ms);
         if (c < 0) return c;
-        avanti_.push_back({static_cast<unsigned char>(c), adesso_()});
+        avanti_.push_back({static_cast<unsigned char>(c), adesso_(), letti_++});
     }
     return avanti_[i].byte;
 }
@@ -127,15 +127,17 @@ int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
 // Whether the bytes read ahead from i, an ESC, are a whole report. Each
 // byte after the ESC is waited for up to `pausa` ms after the one before it
 // came, and never past `limite`; with a negative `pausa` only the bytes
-// before `fine` count, and none is waited for. A whole report is taken out
-// of the bytes read ahead and noted, and is owed no more. 1 when it was
-// taken, 0 when the bytes are no report, sorgente_fermata when a stop was
-// asked for first.
+// before `fine` count, and none is waited for. A report's bytes came one
+// after the other: where one was taken out from between them, they are no
+// report. A whole report is taken out of the bytes read ahead and noted,
+// and is owed no more. 1 when it was taken, 0 when the bytes are no report,
+// sorgente_fermata when a stop was asked for first.
 int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine) {
     std::string letti(1, static_cast<char>(esc));
     for (std::size_t j = i + 1;; ++j) {
         Esame es = esamina(letti);
         if (es.esito == Esame::si) {
+            es.r.dove = avanti_[i].dove;
             rapporti_.push_back(std::move(es.r));
             avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.begin() + static_cast<long>(j));
             --dovuti_;
@@ -149,7 +151,7 @@ int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long lim
             c = avanti_[j].byte;
         }
         if (c == sorgente_fermata) return c;
-        if (c < 0) return 0;
+        if (c < 0 || avanti_[j].dove != avanti_[j - 1].dove + 1) return 0;
         letti += static_cast<char>(c);
     }
 }

@@ -57,12 +57,14 @@ extern const std::string_view sonda;
 // The position reports that the sonda is answered with.
 inline constexpr int rapporti_sonda = 2;
 
-// A terminal's report of where its cursor is: ESC [ row ; column R, and its
-// bytes as they came.
+// A terminal's report of where its cursor is: ESC [ row ; column R; its
+// bytes as they came, and, once a reader took it, where they came among
+// all it read (the first byte it read is 0).
 struct Rapporto {
     int riga = 0;
     int colonna = 0;
     std::string byte;
+    std::size_t dove = 0;
 };
 
 // What some bytes are against a report, from their first byte on: none
@@ -152,7 +154,8 @@ public:
 private:
     struct Letto {
         unsigned char byte;
-        long long quando;  // when it came
+        long long quando;   // when it came
+        std::size_t dove;   // how many bytes came before it
     };
     struct Lettura;  // a key being read
 
@@ -168,6 +171,7 @@ private:
     bool utf8_;
     long long (*adesso_)();
     std::deque<Letto> avanti_;  // read, not taken yet
+    std::size_t letti_ = 0;     // bytes read so far
     int dovuti_ = 0;
     std::vector<Rapporto> rapporti_;
 };

@@ -407,6 +407,25 @@ TEST(Lettore, ReportsInALine) {
     }
 }
 
+// A report is bytes that came one after the other: where one report came
+// inside the beginning of another, what is left around it, though it reads
+// as a report once the inner one is out, is none.
+TEST(Lettore, AReportIsBytesThatCameTogether) {
+    Orario t(subito("x\x1b[12;" "\x1b[12;5R" "5R\n"));
+    Lettore l(true, adesso);
+    l.aggiungi_dovuti(2);
+    ASSERT_EQ(l.prendi_tasto(t), Esito::fatto);
+    l.aspetta_rapporti(t, 250);
+    ASSERT_EQ(l.rapporti().size(), 1u);
+    EXPECT_EQ(l.rapporti()[0].dove, 6u);  // after x and ESC [ 1 2 ;
+    std::string riga;
+    bool resto = false;
+    ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
+    EXPECT_EQ(riga, "\x1b[12;5R\n");
+    EXPECT_TRUE(resto);
+    EXPECT_EQ(l.dovuti(), 1);
+}
+
 // A line longer than the most a reading takes goes on in the next reading,
 // but never from inside a report owed: the report is left whole for the
 // next reading, which takes it out, and a reading that finds nothing but
