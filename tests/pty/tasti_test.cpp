@@ -246,9 +246,10 @@ INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
                                          Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
                          PerNome());
 
-// Each key wait opens the terminal for itself and closes it as it ends: at
-// the last wait the program holds as many descriptors as at the first.
-TEST(Descrittori, EachWaitClosesTheTerminalItOpened) {
+// The terminal is opened once, for the key waits and the replies of the
+// whole run: at the last wait the program holds as many descriptors as at
+// the first, none opened by the replies or the waits between.
+TEST(Descrittori, TheTerminalIsOpenedOnce) {
     Partita p(80, 24, "C.UTF-8");
     ASSERT_TRUE(al_primo_tasto(p));
     const int al_primo = descrittori_aperti(p.pid());
