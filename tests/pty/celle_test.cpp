@@ -19,12 +19,6 @@
 namespace pty {
 namespace {
 
-using orologio = std::chrono::steady_clock;
-
-long long ms_da(orologio::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
-}
-
 // How long the program waits for the answers after its question, at the
 // most, once the start key has come.
 constexpr int risposte_ms = 250;

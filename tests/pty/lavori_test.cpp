@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -520,11 +519,28 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
 // Stops just after a key, and while the answers are on their way
 // ===========================================================================
 
-// Every question skipped, with the start key: the replies typed in one go.
+// Every question skipped, the replies typed in one go.
 std::string tutte_saltate() {
-    std::string tasti = "x";
+    std::string tasti;
     for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
     return tasti;
+}
+
+// How long after the sonda a stop waits for its answers, at the most.
+constexpr int sonda_ms = 1000;
+
+// From a wait for a reply or the start key (`tasto`, typed first), every
+// question skipped; then the box for their 34 points, as a terminal that
+// draws the nine in `celle` cells shows it, the last key wait, and a good
+// end.
+testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& tasto, int celle) {
+    p.batti(tasto + tutte_saltate());
+    // 1 point to start and 1 for each skipped question: 34.
+    if (!p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back()))
+        return testing::AssertionFailure() << "no box for 34 points in " << celle << "-cell lines";
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
+    p.batti(" ");
+    return finisce_bene(p);
 }
 
 // A stop that comes just after the start key, typed (Ctrl-Z, which also
@@ -596,8 +612,7 @@ TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
 
     p.batti("fg\n");
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
-    const std::string tasti = tutte_saltate();
-    p.batti(tasti);
+    p.batti("x" + tutte_saltate());
     // 1 point to start and 1 for each skipped question: 34.
     ASSERT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, 2, 2)).back()))
         << "no box for two-cell lines";
@@ -610,12 +625,6 @@ TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
-using orologio = std::chrono::steady_clock;
-
-long long ms_da(orologio::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
-}
-
 // Ctrl-Z at the start prompt of a terminal whose answers never come: the
 // stop waits for them up to 1 s after the question and no longer, measured
 // from before the program starts; `fg` brings back the start key wait, and
@@ -626,21 +635,15 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("\x1a");
-    int st = p.stato(1000 + attesa_ms);
+    const int st = p.stato(sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
-    EXPECT_GE(ms_da(avvio), 1000) << "stopped before the answers' second was over";
-    EXPECT_LT(ms_da(avvio), 1000 + attesa_ms);
+    EXPECT_GE(ms_da(avvio), sonda_ms) << "stopped before the answers' second was over";
+    EXPECT_LT(ms_da(avvio), sonda_ms + attesa_ms);
     ASSERT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in key-wait mode";
     p.alla_shell(riprendi_terminale);
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
+    ASSERT_TRUE(riprendi_con_fg(p));
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
-    p.batti(tutte_saltate());
-    EXPECT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_utf8).back())) << "no box for one-cell lines";
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
 // Ctrl-Z at question 1, once the 250 ms for the answers are over but
@@ -664,16 +667,8 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     p.alla_shell(riprendi_terminale);
     p.raccogli(50);
     EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "an answer was echoed";
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
-    std::string risposte;
-    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
-    p.batti(risposte);
-    EXPECT_TRUE(p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_utf8).back())) << "no box for 34 points";
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    ASSERT_TRUE(riprendi_con_fg(p));
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
 }
 
 // With SIGTTOU ignored (`trap '' TTOU` in the shell), Ctrl-Z at the start
@@ -697,12 +692,8 @@ TEST(Lavoro, CtrlZThenBgWithSigttouIgnored) {
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "in the background it did not stop: " << descrivi_stato(st);
     EXPECT_EQ(WSTOPSIG(st), SIGTTIN);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
-    std::string risposte;
-    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
-    p.batti(risposte);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    p.batti(tutte_saltate());
     EXPECT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
     p.batti(" ");

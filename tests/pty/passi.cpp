@@ -109,10 +109,18 @@ testing::AssertionResult ferma_e_riprendi(Partita& p) {
     int st = p.stato();
     if (st == -1 || !WIFSTOPPED(st)) return testing::AssertionFailure() << "Ctrl-Z did not stop it";
     p.alla_shell(riprendi_terminale);
+    return riprendi_con_fg(p);
+}
+
+testing::AssertionResult riprendi_con_fg(Partita& p) {
     p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
+    const int st = p.stato();
     if (st == -1 || !WIFCONTINUED(st)) return testing::AssertionFailure() << "not continued: " << descrivi_stato(st);
     return testing::AssertionSuccess();
+}
+
+long long ms_da(orologio::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(orologio::now() - t).count();
 }
 
 int fine_o_arresto(Partita& p, int ms) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -79,6 +80,14 @@ testing::AssertionResult resta_in_attesa(Partita& p);
 // Ctrl-Z typed, then, as a shell does, the terminal taken back and given
 // again with `fg`: the program has stopped and runs again.
 testing::AssertionResult ferma_e_riprendi(Partita& p);
+
+// The shell's `fg` for a stopped program whose terminal it took back: the
+// program runs again.
+testing::AssertionResult riprendi_con_fg(Partita& p);
+
+// The tests' clock, and the milliseconds since `t` on it.
+using orologio = std::chrono::steady_clock;
+long long ms_da(orologio::time_point t);
 
 // The next state change that is not a resume, or -1 when none comes in ms:
 // a SIGCONT sent with a signal may be reported before the end it leads to.
