@@ -93,7 +93,7 @@ int altro_schiavo = -1;
     for (int s : a.ignorati) signal(s, SIG_IGN);
     if (ingresso >= 0 && dup2(ingresso, STDIN_FILENO) < 0) _exit(126);
     if (altro_schiavo >= 0) {
-        if (dup2(altro_schiavo, STDOUT_FILENO) < 0) _exit(126);
+        if (dup2(altro_schiavo, a.risposte_altrove ? STDIN_FILENO : STDOUT_FILENO) < 0) _exit(126);
         close(altro_schiavo);
     }
     if (!a.file_uscita.empty()) {
@@ -295,6 +295,10 @@ pid_t Partita::primo_piano() const { return tcgetpgrp(master_); }
 
 void Partita::batti(const std::string& tasti) {
     ASSERT_EQ(write(master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
+}
+
+void Partita::batti_altrove(const std::string& tasti) {
+    ASSERT_EQ(write(altro_master_, tasti.data(), tasti.size()), static_cast<ssize_t>(tasti.size()));
 }
 
 void Partita::alla_shell(char cmd) {

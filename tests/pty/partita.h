@@ -54,6 +54,7 @@ struct Avvio {
     const char* term = "xterm";         // TERM, or none set where nullptr
     std::string file_uscita;            // standard output to this file, not the terminal
     bool altro_terminale = false;       // standard output to a terminal that is not the controlling one
+    bool risposte_altrove = false;      // with altro_terminale: standard input, not output, that terminal
     bool sfondo = false;                // started as a background job, as with `&`
     // Started as the session leader, with no shell: `xterm -e telequiz`.
     // Its process group is orphaned, so no stop signal stops it, and the
@@ -137,6 +138,9 @@ public:
     void rispondi(size_t quanti = std::string::npos);
 
     void batti(const std::string& tasti);
+
+    // Typed at the other terminal (Avvio::altro_terminale).
+    void batti_altrove(const std::string& tasti);
 
     // One of the shell's commands above; the terminal taken back is waited
     // for.

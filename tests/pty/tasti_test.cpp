@@ -177,6 +177,30 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
     EXPECT_TRUE(finisce_bene(p));
 }
 
+// Replies typed at another terminal that standard input is, the keys and
+// the text at the controlling one (`telequiz < /dev/pts/N`): the key waits
+// read the controlling terminal, the replies the other, each a line at a
+// time with the other's own echo; the score is the replies'.
+TEST(Anticipo, RepliesFromAnotherTerminal) {
+    const aiuti::Copione c = copione("punti-60.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    Avvio a;
+    a.altro_terminale = true;
+    a.risposte_altrove = true;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    for (int i = 1; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        p.batti_altrove(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
+    EXPECT_NE(p.uscita_altra().find(c.risposte[0] + "\r\n"), std::string::npos) << "no echo where they were typed";
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
 // Ctrl-Z and fg at the start key wait, the start key, a right reply, then
 // Ctrl-Z and fg at the next reply: Ctrl-D at the start of the line still
 // ends the replies, so the 32 questions left pass as skipped (1 point to
