@@ -200,16 +200,10 @@ public:
 
     // Lets through the signals of the wait that came while they were held
     // off, if any did: pselect that finds a byte ready returns without
-    // them.
+    // them, and one that waits for nothing lets them through.
     void lascia_passare() const {
-        sigset_t attesi;
-        if (sigpending(&attesi) != 0) return;
-        bool qualcuno = false;
-        for (int s = 1; s < NSIG && !qualcuno; ++s) qualcuno = sigismember(&gestiti_, s) == 1 && sigismember(&attesi, s) == 1;
-        if (!qualcuno) return;
-        sigset_t chiusi;
-        sigprocmask(SIG_SETMASK, &aperti_, &chiusi);
-        sigprocmask(SIG_SETMASK, &chiusi, nullptr);
+        const timespec subito{0, 0};
+        pselect(0, nullptr, nullptr, nullptr, &subito, &aperti_);
     }
 
     // Sends `sig` to `chi` (the process group, or this process) with the
