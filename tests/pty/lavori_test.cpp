@@ -671,6 +671,75 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
 }
 
+// At a reply within the second after the sonda, while its answers are owed
+// and never come, a stop is caught, to wait for them; once the second is
+// over, the reply is read with the signals as at the start, as any
+// program reads a line, and every reply after it counts.
+TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    Partita p(Avvio{});
+    ASSERT_TRUE(al_primo_tasto(p));
+    const auto chiesto = orologio::now();
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    unsigned long long presi = 0;
+    if (maschera(p.pid(), "SigCgt", presi) && ms_da(chiesto) < sonda_ms) {
+        EXPECT_TRUE(presi >> (SIGTSTP - 1) & 1) << "Ctrl-Z not caught within the second";
+    }
+    p.raccogli(sonda_ms);
+    EXPECT_TRUE(segnali_come_all_avvio(p.pid())) << "after the second";
+    for (int i = 1; i <= numero_domande; ++i) {
+        if (i > 1) {
+            ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        }
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
+// An Esc, then Ctrl-Z within its pause, on a terminal that answered the
+// sonda at once: nothing is owed, and after `fg` the Esc is the start key,
+// as it was pressed; no other key is needed.
+TEST(Lavoro, AnEscBeforeCtrlZIsTheKeyAfterFg) {
+    Avvio a;
+    a.risponde = Avvio::Risponde::subito;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.raccogli(50);
+    p.batti("\x1b");
+    p.raccogli(20);
+    ASSERT_TRUE(ferma_e_riprendi(p));
+    EXPECT_TRUE(aspetta_blocco(p, 1)) << "the Esc was thrown away with the stop";
+}
+
+// SIGSTOP while the bytes typed after the start key are read ahead, the
+// terminal then taken back by the shell and the program continued in the
+// background (`bg`): it notices the SIGCONT before it reads on, out of
+// key-wait mode, and stops as a job that would touch the terminal
+// (SIGTTOU), never reading it from the background (SIGTTIN). The SIGSTOP
+// comes at some moment of the reading, tried ten times.
+TEST(Lavoro, SigstopWhileBytesAreReadAheadThenBg) {
+    const std::string molti = aiuti::ripeti("0\n", 1500);
+    for (int volta = 1; volta <= 10; ++volta) {
+        SCOPED_TRACE(volta);
+        Partita p(Avvio{});
+        ASSERT_TRUE(al_primo_tasto(p));
+        p.batti("x" + molti);
+        ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+        int st = p.stato();
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "SIGSTOP did not stop it";
+        p.alla_shell(riprendi_terminale);
+        ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+        st = fine_o_arresto(p);
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "in the background it did not stop: " << descrivi_stato(st);
+        EXPECT_EQ(WSTOPSIG(st), SIGTTOU) << "it read the terminal from the background";
+    }
+}
+
 // With SIGTTOU ignored (`trap '' TTOU` in the shell), Ctrl-Z at the start
 // key wait, then `bg`: in the background the wait can neither take the
 // terminal nor stop until it has it, so it gives up on the key, and the
