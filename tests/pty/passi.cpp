@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "quiz/domande.h"
 
@@ -171,6 +172,23 @@ testing::AssertionResult segnali_come_all_avvio(pid_t pid) {
     if (presi != 0) return testing::AssertionFailure() << "signals caught: SigCgt " << esadecimale(presi);
     if (bloccati != 0) return testing::AssertionFailure() << "signals blocked: SigBlk " << esadecimale(bloccati);
     return testing::AssertionSuccess();
+}
+
+long long tempo_cpu(pid_t pid) {
+    std::ifstream stato("/proc/" + std::to_string(pid) + "/stat");
+    std::string riga;
+    if (!std::getline(stato, riga)) return -1;
+    // The fields after the command's name, which is in parentheses and may
+    // hold blanks: the state is the third field, utime and stime the 14th
+    // and 15th.
+    std::istringstream campi(riga.substr(riga.rfind(')') + 2));
+    std::string campo;
+    long long utime = -1, stime = -1;
+    for (int n = 3; campi >> campo && n <= 15; ++n) {
+        if (n == 14) utime = std::stoll(campo);
+        if (n == 15) stime = std::stoll(campo);
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 int ignora(pid_t pid, int sig) {

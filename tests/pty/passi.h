@@ -117,4 +117,8 @@ testing::AssertionResult segnali_come_all_avvio(pid_t pid);
 // is no /proc to look at.
 int ignora(pid_t pid, int sig);
 
+// The processor time process pid has used so far, in clock ticks, as /proc
+// shows it: -1 where there is no /proc to look at.
+long long tempo_cpu(pid_t pid);
+
 }  // namespace pty

@@ -270,6 +270,36 @@ INSTANTIATE_TEST_SUITE_P(Pty, Chiuso,
                                          Chiusura{"stdin_and_stderr", {STDIN_FILENO, STDERR_FILENO}}),
                          PerNome());
 
+// A wait for a key or a reply takes no processor time: the program sleeps
+// until the terminal has something for it, at the start key, at a reply,
+// and at the last key, as /proc counts it over 300 ms of each.
+TEST(Attese, WaitingTakesNoProcessorTime) {
+    Avvio a;
+    a.risponde = Avvio::Risponde::subito;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    if (tempo_cpu(p.pid()) < 0) GTEST_SKIP() << "no /proc to count processor time in";
+    const auto nessun_tempo = [&](const char* dove) {
+        p.raccogli(50);
+        const long long prima = tempo_cpu(p.pid());
+        p.raccogli(silenzio_ms);
+        // A tick is 10 ms; one may be counted for the wait's own start.
+        EXPECT_LE(tempo_cpu(p.pid()) - prima, 1) << dove;
+    };
+    nessun_tempo("at the start key");
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    nessun_tempo("at a reply");
+    std::string risposte;
+    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+    p.batti(risposte);
+    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+    ASSERT_TRUE(p.aspetta_modo_tasto());
+    nessun_tempo("at the last key");
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
 // The terminal is opened once, for the key waits and the replies of the
 // whole run: at the last wait the program holds as many descriptors as at
 // the first, none opened by the replies or the waits between.
