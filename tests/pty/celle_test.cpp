@@ -469,23 +469,23 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
 }
 
 // The question needs five columns to leave nothing behind: a narrower
-// window is not asked, and does not wait for answers. (At such widths the
-// prompt itself is cut over rows.)
+// window is not asked, and does not wait for answers: question 1 comes
+// before 250 ms could have passed since the program started, let alone
+// since a question. (At such widths the prompt itself is cut over rows.)
 TEST(Celle, TheNarrowestWindowAsked) {
     for (int colonne : {4, 5}) {
         SCOPED_TRACE(colonne);
         Avvio a = a_60(Avvio::Risponde::mai, false);
         a.colonne = colonne;
         a.sonda = colonne >= 5;
+        const auto avvio = orologio::now();
         Partita p(a);
         ASSERT_TRUE(p.avviata());
         ASSERT_TRUE(p.aspetta_modo_tasto());
-        p.raccogli(50);
-        const auto t = orologio::now();
         p.batti("x");
         ASSERT_TRUE(p.aspetta("FRIE"));
         if (colonne == 4) {
-            EXPECT_LT(ms_da(t), risposte_ms) << "answers were waited for";
+            EXPECT_LT(ms_da(avvio), risposte_ms) << "answers were waited for";
         }
         std::string tasti;
         for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";

@@ -671,6 +671,26 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
 }
 
+// Ctrl-Z once the first answer to the sonda has come and before the
+// second: the stop waits for the second too, and comes once it is there;
+// after `fg` the widths both told are those the box is drawn in.
+TEST(Lavoro, CtrlZBetweenTheAnswers) {
+    Partita p(in_ritardo());
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.rispondi(p.dovute().find('R') + 1);
+    p.raccogli(20);
+    p.batti("\x1a");
+    p.raccogli(100);
+    EXPECT_EQ(p.stato(0), -1) << "stopped before the second answer came";
+    p.rispondi();
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 2));
+}
+
 // At a reply within the second after the sonda, while its answers are owed
 // and never come, a stop is caught, to wait for them; once the second is
 // over, the reply is read with the signals as at the start, as any

@@ -137,6 +137,9 @@ public:
     // a slow link may split them.
     void rispondi(size_t quanti = std::string::npos);
 
+    // The answers held back and not sent yet.
+    const std::string& dovute() const { return dovute_; }
+
     void batti(const std::string& tasti);
 
     // Typed at the other terminal (Avvio::altro_terminale).
