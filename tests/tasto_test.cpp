@@ -73,6 +73,9 @@ TEST(Tasto, EachKeyTakenWhole) {
         {"F5 over a slow link", {{0x1b, 0}, {'[', 190}, {'1', 190}, {'5', 190}, {'~', 190}}, true, ""},
         {"sequence cut by a pause", {{0x1b, 0}, {'[', 0}, {'1', 0}, {'5', 250}, {'~', 0}}, true, "5~"},
         {"control byte inside a sequence", subito("\x1b[1\n2"), true, "2"},
+        {"NUL inside a sequence", subito(std::string("\x1b[1\0" "2", 5)), true, "2"},
+        {"NUL after ESC O", subito(std::string("\x1bO\0" "2", 4)), true, "2"},
+        {"NUL, as Ctrl-Space sends it", subito(std::string("\0" "2", 2)), true, "2"},
         {"a terminal's reply with a private parameter", subito("\x1b[?1;2c" "1\n"), true, "1\n"},
         {"Esc inside a sequence begins the next", subito("\x1b[\x1b[A"), true, "\x1b[A"},
         {"Esc after ESC O begins the next", subito("\x1bO\x1b"), true, "\x1b"},
@@ -308,6 +311,7 @@ TEST(Lettore, TheKeyAndTheReports) {
         {"Esc, the reports split inside its pause",
          poi(subito("\x1b"), poi(subito("\x1b[12;3R\x1b", 10), subito("[12;5R", 50))), "\x1b", 2, "", "", 200},
         {"an arrow typed before the reports", subito("\x1b[A" + rapporti), "\x1b[A", 2, "", "", 0},
+        {"Esc [ and an arrow, no report coming", subito("\x1b[\x1b[A"), "\x1b[", 0, "\x1b[A", "", 250},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -391,6 +395,7 @@ TEST(Lettore, ReportsInALine) {
         {"an arrow while owed", "\x1b[A" "3\n", 2, "\x1b[A" "3\n", true, 2},
         {"a lone Esc at the end", "2\x1b\n", 1, "2\x1b\n", true, 1},
         {"an arrow once none is owed", "\x1b[12;3R\x1b[A" "3\n", 1, "\x1b[A" "3\n", false, 0},
+        {"a NUL is a byte of the line", std::string("2\0" "3\n", 4), 2, std::string("2\0" "3\n", 4), false, 2},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -430,25 +435,59 @@ TEST(Lettore, AReportIsBytesThatCameTogether) {
 // but never from inside a report owed: the report is left whole for the
 // next reading, which takes it out, and a reading that finds nothing but
 // reports reads on. The readings hold every byte typed, in order, and end
-// with an empty one at the end of the bytes.
+// with an empty one at the end of the bytes; one holds what is left of a
+// report where the bytes end inside it, or where a report's beginning is
+// longer than a reading.
 TEST(Lettore, ALineIsNeverCutInsideAReport) {
-    Orario t(subito("12345" + rapporti + "6\n7"));
+    struct {
+        const char* nome;
+        std::string digitato;
+        size_t massimo;
+        std::vector<std::string> letture;  // the empty one at the end left out
+        bool resto;                        // the last one holds what is left of a report
+    } casi[] = {
+        {"a report across the cut", "12345" + rapporti + "6\n7", 8, {"12345", "6", "\n", "7"}, false},
+        {"no ESC near the cut", "12345678" "9\n", 8, {"12345678", "9\n"}, false},
+        {"a report's longest beginning across the cut", "12\x1b[12345;12345R" "3\n", 14, {"12", "3\n"}, false},
+        {"the bytes end inside a report", "2\x1b[12", 8, {"2\x1b[12"}, true},
+        {"a report's beginning longer than a reading", "\x1b[12345;1", 8, {"\x1b[12345;", "1"}, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Orario t(subito(c.digitato));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        std::string riga = "?";
+        std::vector<std::string> letture;
+        bool resto = false, ultimo = false;
+        for (int n = 0; n < 10; ++n) {
+            ASSERT_EQ(l.prendi_riga(t, c.massimo, riga, resto), Esito::fatto);
+            EXPECT_LE(riga.size(), c.massimo);
+            if (riga.empty()) break;
+            letture.push_back(riga);
+            ultimo = resto;
+        }
+        EXPECT_EQ(letture, c.letture);
+        EXPECT_EQ(ultimo, c.resto);
+    }
+}
+
+// In a line, a report is made of the line's bytes only: where a reading
+// ends at its most inside a report's beginning, the byte read ahead after
+// it, though it would end the report, is the next reading's. (Its R came
+// too late for the wait for the reports to take the report whole.)
+TEST(Lettore, AReportInALineIsOfTheLinesBytesOnly) {
+    Orario t(poi(subito("\x1b[12345;1"), subito("R2\n", 300)));
     Lettore l(true, adesso);
     l.aggiungi_dovuti(2);
-    std::string riga = "?", righe;
-    std::vector<std::string> letture;
-    for (int n = 0; n < 10 && !riga.empty(); ++n) {
-        bool resto = true;
-        ASSERT_EQ(l.prendi_riga(t, 8, riga, resto), Esito::fatto);
-        EXPECT_FALSE(resto) << riga;
-        EXPECT_LE(riga.size(), 8u);
-        letture.push_back(riga);
-        righe += riga;
-    }
-    EXPECT_EQ(letture.front(), "12345") << "cut inside a report";
-    EXPECT_EQ(letture.back(), "");
-    EXPECT_EQ(righe, "123456\n7");
-    EXPECT_EQ(l.dovuti(), 0);
+    l.aspetta_rapporti(t, 1000);
+    ASSERT_EQ(l.avanti(), "\x1b[12345;1R2\n") << "not all read ahead";
+    std::string riga;
+    bool resto = false;
+    ASSERT_EQ(l.prendi_riga(t, 9, riga, resto), Esito::fatto);
+    EXPECT_EQ(riga, "\x1b[12345;1");
+    EXPECT_TRUE(resto);
+    EXPECT_EQ(l.dovuti(), 2);
 }
 
 // A stop asked for in the middle of a reading ends it with nothing taken
