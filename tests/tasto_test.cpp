@@ -60,6 +60,7 @@ TEST(Tasto, EachKeyTakenWhole) {
         {"F5, xterm", subito("\x1b[15~2\n"), true, "2\n"},
         {"Ctrl+Right, xterm", subito("\x1b[1;5C"), true, ""},
         {"intermediate byte", subito("\x1b[2 q"), true, ""},
+        {"the lowest final byte, @", subito("\x1b[2@" "1"), true, "1"},
         {"F1, Linux console", subito("\x1b[[A3\n"), true, "3\n"},
         {"F5, Linux console", subito("\x1b[[E"), true, ""},
         {"ESC [ [, then a pause", {{0x1b, 0}, {'[', 0}, {'[', 0}, {'A', 300}, {'1', 0}}, true, "A1"},
