@@ -16,6 +16,9 @@ constexpr int csi_max = 32;
 // bytes are no report, rather than one that swallows what is typed next.
 constexpr std::size_t cifre_max = 5;
 
+// The longest beginning of a report: ESC [ row ; column, all but its R.
+constexpr std::size_t inizio_max = 2 * cifre_max + 3;
+
 bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte
@@ -304,7 +307,7 @@ Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, 
         // Cut at its most, the line ends before a report that begins in it
         // and is owed, which the next reading takes whole.
         if (!intera && dovuti_ > 0) {
-            for (std::size_t i = n; i-- > 0 && n - i <= cifre_max * 2 + 4;) {
+            for (std::size_t i = n; i-- > 0 && n - i <= inizio_max;) {
                 if (avanti_[i].byte != esc) continue;
                 std::string coda;
                 for (std::size_t k = i; k < n; ++k) coda += static_cast<char>(avanti_[k].byte);

@@ -444,20 +444,24 @@ TEST(Lettore, ALineIsNeverCutInsideAReport) {
         const char* nome;
         std::string digitato;
         size_t massimo;
+        int dovuti;
         std::vector<std::string> letture;  // the empty one at the end left out
         bool resto;                        // the last one holds what is left of a report
     } casi[] = {
-        {"a report across the cut", "12345" + rapporti + "6\n7", 8, {"12345", "6", "\n", "7"}, false},
-        {"no ESC near the cut", "12345678" "9\n", 8, {"12345678", "9\n"}, false},
-        {"a report's longest beginning across the cut", "12\x1b[12345;12345R" "3\n", 14, {"12", "3\n"}, false},
-        {"the bytes end inside a report", "2\x1b[12", 8, {"2\x1b[12"}, true},
-        {"a report's beginning longer than a reading", "\x1b[12345;1", 8, {"\x1b[12345;", "1"}, false},
+        {"a report across the cut", "12345" + rapporti + "6\n7", 8, 2, {"12345", "6", "\n", "7"}, false},
+        {"one report owed, across the cut", "12345\x1b[12;3R" "6\n", 8, 1, {"12345", "6", "\n"}, false},
+        {"a report just after the first byte", "1\x1b[123;45R" "2\n", 9, 2, {"1", "2\n"}, false},
+        {"no ESC near the cut", "12345678" "9\n", 8, 2, {"12345678", "9\n"}, false},
+        {"a report's longest beginning ends at the cut", "12\x1b[12345;12345R" "3\n", 15, 2, {"12", "3", "\n"},
+         false},
+        {"the bytes end inside a report", "2\x1b[12", 8, 2, {"2\x1b[12"}, true},
+        {"a report's beginning longer than a reading", "\x1b[12345;1", 8, 2, {"\x1b[12345;", "1"}, false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Orario t(subito(c.digitato));
         Lettore l(true, adesso);
-        l.aggiungi_dovuti(2);
+        l.aggiungi_dovuti(c.dovuti);
         std::string riga = "?";
         std::vector<std::string> letture;
         bool resto = false, ultimo = false;
