@@ -691,6 +691,27 @@ TEST(Lavoro, CtrlZBetweenTheAnswers) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 2));
 }
 
+// Ctrl-Z once the first answer has come and the second has begun to, its
+// rest never coming, as when the terminal throws away what it holds at the
+// Ctrl-Z: the stop waits out the second after the sonda, and what came of
+// the second answer is thrown away with the stop, so that after `fg` the
+// start key wait waits for a key of the player's. One answer teaches
+// nothing: the box is drawn for one-cell lines.
+TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
+    Partita p(in_ritardo());
+    ASSERT_TRUE(al_primo_tasto(p));
+    // The first answer, and ESC [ and a digit of the second.
+    p.rispondi(p.dovute().find('R') + 4);
+    p.raccogli(20);
+    p.batti("\x1a");
+    const int st = p.stato(sonda_ms + attesa_ms);
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(resta_in_attesa(p)) << "what came of the second answer ended the start key wait";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
+}
+
 // At a reply within the second after the sonda, while its answers are owed
 // and never come, a stop is caught, to wait for them; once the second is
 // over, the reply is read with the signals as at the start, as any
