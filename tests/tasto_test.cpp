@@ -74,6 +74,7 @@ TEST(Tasto, EachKeyTakenWhole) {
         {"F5 over a slow link", {{0x1b, 0}, {'[', 190}, {'1', 190}, {'5', 190}, {'~', 190}}, true, ""},
         {"sequence cut by a pause", {{0x1b, 0}, {'[', 0}, {'1', 0}, {'5', 250}, {'~', 0}}, true, "5~"},
         {"control byte inside a sequence", subito("\x1b[1\n2"), true, "2"},
+        {"the last control byte inside a sequence", subito("\x1b[1\x1f" "2"), true, "2"},
         {"NUL inside a sequence", subito(std::string("\x1b[1\0" "2", 5)), true, "2"},
         {"NUL after ESC O", subito(std::string("\x1bO\0" "2", 4)), true, "2"},
         {"NUL, as Ctrl-Space sends it", subito(std::string("\0" "2", 2)), true, "2"},
