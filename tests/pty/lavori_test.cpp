@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -605,7 +606,12 @@ TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
     ASSERT_TRUE(p.aspetta("Stopped")) << "Ctrl-Z did not stop the quiz";
     ASSERT_TRUE(p.aspetta("$ ")) << "no prompt after the stop";
     p.raccogli(silenzio_ms);
-    const std::string alla_shell = p.uscita().substr(fermato);
+    // The shell names the stopped job by its command, the program's path,
+    // which may hold any letter: it is left out of what is looked through.
+    std::string alla_shell = p.uscita().substr(fermato);
+    for (size_t i; (i = alla_shell.find(TELEQUIZ)) != std::string::npos;) {
+        alla_shell.erase(i, std::strlen(TELEQUIZ));
+    }
     EXPECT_EQ(alla_shell.find("not found"), std::string::npos) << alla_shell;
     EXPECT_EQ(alla_shell.find("^["), std::string::npos) << "an answer echoed: " << alla_shell;
     EXPECT_EQ(alla_shell.find('R'), std::string::npos) << "an answer echoed: " << alla_shell;
