@@ -144,7 +144,12 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
             ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
             st = fine_o_arresto(p);
             ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "continued in the background, it did not stop";
-            EXPECT_EQ(WSTOPSIG(st), SIGTTOU);
+            // It stops on setting key-wait mode again; or, where SIGSTOP
+            // came between seeing a byte (the sonda's answers come at once)
+            // and reading it, on that read, which a job in the background
+            // cannot make either.
+            EXPECT_TRUE(WSTOPSIG(st) == SIGTTOU || WSTOPSIG(st) == SIGTTIN)
+                << "stopped by " << WSTOPSIG(st);
         } else if (!a.byte) {
             ASSERT_TRUE(p.imposta(p.prima()));
         }
