@@ -40,7 +40,6 @@
 // caught there too, so that the stop reads them first, with echo off: what
 // comes after the stop would be the shell's, typed at its prompt.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>

@@ -105,9 +105,12 @@ struct Lettore::Lettura {
 
 Lettore::Lettore(bool utf8, long long (*adesso)()) : utf8_(utf8), adesso_(adesso) {}
 
-std::string Lettore::avanti() const {
+std::string Lettore::avanti() const { return tra(0, avanti_.size()); }
+
+// The bytes read ahead from `da` up to `a`.
+std::string Lettore::tra(std::size_t da, std::size_t a) const {
     std::string t;
-    for (const Letto& l : avanti_) t += static_cast<char>(l.byte);
+    for (std::size_t k = da; k < a; ++k) t += static_cast<char>(avanti_[k].byte);
     return t;
 }
 
@@ -251,12 +254,8 @@ Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
         resto_carattere(t, c);
     }
     if (t.fermata) return Esito::fermata;
-    const auto fine = avanti_.begin() + static_cast<long>(t.n);
-    if (tasto) {
-        tasto->clear();
-        for (auto k = avanti_.begin(); k != fine; ++k) *tasto += static_cast<char>(k->byte);
-    }
-    avanti_.erase(avanti_.begin(), fine);
+    if (tasto) *tasto = tra(0, t.n);
+    avanti_.erase(avanti_.begin(), avanti_.begin() + static_cast<long>(t.n));
     return Esito::fatto;
 }
 
@@ -279,8 +278,7 @@ std::string Lettore::scarta_rapporto_troncato() {
     std::string scartati;
     for (std::size_t i = avanti_.size(); i-- > 0;) {
         if (avanti_[i].byte != esc) continue;
-        std::string coda;
-        for (std::size_t k = i; k < avanti_.size(); ++k) coda += static_cast<char>(avanti_[k].byte);
+        const std::string coda = tra(i, avanti_.size());
         if (esamina(coda).esito == Esame::forse) {
             scartati = coda;
             avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.end());
@@ -309,9 +307,7 @@ Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, 
         if (!intera && dovuti_ > 0) {
             for (std::size_t i = n; i-- > 0 && n - i <= inizio_max;) {
                 if (avanti_[i].byte != esc) continue;
-                std::string coda;
-                for (std::size_t k = i; k < n; ++k) coda += static_cast<char>(avanti_[k].byte);
-                if (i > 0 && esamina(coda).esito == Esame::forse) n = i;
+                if (i > 0 && esamina(tra(i, n)).esito == Esame::forse) n = i;
                 break;
             }
         }
@@ -326,9 +322,8 @@ Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, 
             }
             ++i;
         }
-        const auto fine = avanti_.begin() + static_cast<long>(n);
-        for (auto k = avanti_.begin(); k != fine; ++k) riga += static_cast<char>(k->byte);
-        avanti_.erase(avanti_.begin(), fine);
+        riga = tra(0, n);
+        avanti_.erase(avanti_.begin(), avanti_.begin() + static_cast<long>(n));
     }
     return Esito::fatto;
 }

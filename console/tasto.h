@@ -159,6 +159,7 @@ private:
     };
     struct Lettura;  // a key being read
 
+    std::string tra(std::size_t da, std::size_t a) const;
     int guarda(Sorgente& s, std::size_t i, long long limite);
     int togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine);
     int seguente(Sorgente& s, std::size_t n);
