@@ -75,7 +75,6 @@ Esame esamina(std::string_view byte) {
     if (finiti) return es.esito = Esame::forse, es;
     if (byte[i++] != 'R') return es;
     es.esito = Esame::si;
-    es.lunghezza = i;
     es.r.byte = std::string(byte.substr(0, i));
     return es;
 }

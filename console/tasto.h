@@ -69,11 +69,10 @@ struct Rapporto {
 
 // What some bytes are against a report, from their first byte on: none
 // (`no`), the beginning of one (`forse`), or a whole one (`si`, in `r`,
-// `lunghezza` bytes long).
+// whose bytes are those it takes).
 struct Esame {
     enum Esito { no, forse, si } esito = no;
     Rapporto r;
-    std::size_t lunghezza = 0;
 };
 Esame esamina(std::string_view byte);
 

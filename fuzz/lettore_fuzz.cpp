@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     VERIFICA(l.dovuti() == dovuti - static_cast<int>(rapporti.size()));
     for (const console::Rapporto& r : rapporti) {
         const console::Esame es = console::esamina(r.byte);
-        VERIFICA(es.esito == console::Esame::si && es.lunghezza == r.byte.size());
+        VERIFICA(es.esito == console::Esame::si && es.r.byte == r.byte);
     }
     // With them out, the rest as it came.
     VERIFICA(senza_rapporti(s.dati, rapporti) == tenuti);
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
         const console::Esame es = console::esamina(std::string_view(s.dati).substr(p));
         if (es.esito != console::Esame::si) continue;
         bool in_tempo = true;
-        for (std::size_t k = p + 1; k < p + es.lunghezza; ++k) in_tempo = in_tempo && quando[k] - quando[k - 1] <= console::resto_ms;
+        for (std::size_t k = p + 1; k < p + es.r.byte.size(); ++k) in_tempo = in_tempo && quando[k] - quando[k - 1] <= console::resto_ms;
         if (!in_tempo) continue;
         VERIFICA(presi_prima < rapporti.size() && rapporti[presi_prima].dove == p);
     }

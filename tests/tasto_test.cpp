@@ -202,7 +202,7 @@ TEST(Rapporto, WhatIsAReport) {
         if (c.esito != console::Esame::si) continue;
         EXPECT_EQ(es.r.riga, c.riga);
         EXPECT_EQ(es.r.colonna, c.colonna);
-        EXPECT_EQ(es.lunghezza, c.lunghezza);
+        EXPECT_EQ(es.r.byte.size(), c.lunghezza);
         EXPECT_EQ(es.r.byte, std::string(c.byte).substr(0, c.lunghezza));
     }
     // Only the bytes given are read: a whole report cut short at any length
