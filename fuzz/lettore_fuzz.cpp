@@ -12,28 +12,16 @@
 //  - every whole report that came while reports were owed, its bytes each
 //    within a key's pause of the one before, was taken, whole.
 #include <algorithm>
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/tasto.h"
+#include "fuzz/verifica.h"
 #include "tests/orario.h"
 
 namespace {
-
-[[noreturn]] void guasto(const char* cosa) {
-    std::fprintf(stderr, "lettore_fuzz: %s\n", cosa);
-    std::abort();
-}
-
-#define VERIFICA(condizione) \
-    do {                     \
-        if (!(condizione)) guasto(#condizione); \
-    } while (0)
 
 // A source that gives the timetable's bytes and notes the ones it gave.
 class Nota : public console::Sorgente {

@@ -4,27 +4,16 @@
 // blocks the replies call for, which keeps the output linear in the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
 
 #include "fuzz/modello.h"
+#include "fuzz/verifica.h"
 #include "quiz/quiz.h"
 
 namespace {
-
-[[noreturn]] void guasto(const char* cosa) {
-    std::fprintf(stderr, "partita_fuzz: %s\n", cosa);
-    std::abort();
-}
-
-#define VERIFICA(condizione) \
-    do {                     \
-        if (!(condizione)) guasto(#condizione); \
-    } while (0)
 
 // Counts the bytes written to it and throws them away.
 class Contatore : public std::streambuf {
