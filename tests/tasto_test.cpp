@@ -395,6 +395,8 @@ TEST(Lettore, ReportsInALine) {
         {"the reply before, then Backspace", "2\x1b[12;3R\x1b[12;5\n", 2, "2\x1b[12;5\n", true, 1},
         {"a report rubbed out, one after it", "\x1b[12;32\x1b[12;5R\n", 2, "\x1b[12;32\n", true, 1},
         {"an arrow while owed", "\x1b[A" "3\n", 2, "\x1b[A" "3\n", true, 2},
+        {"an arrow, then a report", "\x1b[A\x1b[12;3R" "3\n", 2, "\x1b[A" "3\n", true, 1},
+        {"a report cut short, one owed", "\x1b[12;3" "3\n", 1, "\x1b[12;3" "3\n", true, 1},
         {"a lone Esc at the end", "2\x1b\n", 1, "2\x1b\n", true, 1},
         {"an arrow once none is owed", "\x1b[12;3R\x1b[A" "3\n", 1, "\x1b[A" "3\n", false, 0},
         {"a NUL is a byte of the line", std::string("2\0" "3\n", 4), 2, std::string("2\0" "3\n", 4), false, 2},
