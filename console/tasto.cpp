@@ -19,6 +19,18 @@ constexpr std::size_t cifre_max = 5;
 // The longest beginning of a report: ESC [ row ; column, all but its R.
 constexpr std::size_t inizio_max = 2 * cifre_max + 3;
 
+// What togli_rapporto finds besides a report taken (1) and none (0): the
+// beginning of one whose next byte did not come in time.
+constexpr int inizio_troncato = 2;
+
+// The shortest such beginning that no key begins with: Esc is one byte,
+// Alt+[ two; ESC [ and a digit, and nothing more in time, is no key.
+constexpr std::size_t inizio_di_nessun_tasto = 3;
+
+// The pause for the rest of a report's beginning that is no key: as long
+// as it takes.
+constexpr int senza_fine = INT_MAX;
+
 bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte
@@ -94,8 +106,9 @@ bool celle_dai_rapporti(const std::vector<Rapporto>& rapporti, Celle& celle) {
 // The reader
 // ===========================================================================
 
-// A key being read: its first `n` bytes read ahead are its own so far, and
-// `fermata` says that a stop was asked for meanwhile, which ends it untaken.
+// A key being read: the bytes read ahead from where it began up to `n` are
+// its own so far, and `fermata` says that a stop was asked for meanwhile,
+// which ends it untaken.
 struct Lettore::Lettura {
     Sorgente& s;
     std::size_t n;
@@ -105,6 +118,12 @@ struct Lettore::Lettura {
 Lettore::Lettore(bool utf8, long long (*adesso)()) : utf8_(utf8), adesso_(adesso) {}
 
 std::string Lettore::avanti() const { return tra(0, avanti_.size()); }
+
+std::vector<std::size_t> Lettore::dove_avanti() const {
+    std::vector<std::size_t> d;
+    for (const Letto& l : avanti_) d.push_back(l.dove);
+    return d;
+}
 
 // The bytes read ahead from `da` up to `a`.
 std::string Lettore::tra(std::size_t da, std::size_t a) const {
@@ -136,7 +155,8 @@ int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
 // after the other: where one was taken out from between them, they are no
 // report. A whole report is taken out of the bytes read ahead and noted,
 // and is owed no more. 1 when it was taken, 0 when the bytes are no report,
-// sorgente_fermata when a stop was asked for first.
+// inizio_troncato when they are the beginning of one and no more came in
+// time, sorgente_fermata when a stop was asked for first.
 int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine) {
     std::string letti(1, static_cast<char>(esc));
     for (std::size_t j = i + 1;; ++j) {
@@ -156,20 +176,36 @@ int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long lim
             c = avanti_[j].byte;
         }
         if (c == sorgente_fermata) return c;
-        if (c < 0 || avanti_[j].dove != avanti_[j - 1].dove + 1) return 0;
+        if (c < 0) return inizio_troncato;
+        if (avanti_[j].dove != avanti_[j - 1].dove + 1) return 0;
         letti += static_cast<char>(c);
     }
 }
 
-// The byte after the `n` bytes of a key so far, waited for up to resto_ms
+// Past the beginning of a report at i: the bytes from i on that came one
+// after the other and begin one.
+std::size_t Lettore::dopo_inizio(std::size_t i) const {
+    std::size_t k = i + 1;
+    while (k < avanti_.size() && avanti_[k].dove == avanti_[k - 1].dove + 1 &&
+           esamina(tra(i, k + 1)).esito == Esame::forse) {
+        ++k;
+    }
+    return k;
+}
+
+// The byte at n, after a key's bytes so far, waited for up to resto_ms
 // after the last of them came, reports taken meanwhile or not; the reports
-// owed that begin there are taken out first.
+// owed that begin there are taken out first. The beginning of one whose
+// rest is late, be it only its ESC, is no byte of the key: it ends the
+// key, as no byte in time does, and stays read ahead for its rest.
 int Lettore::seguente(Sorgente& s, std::size_t n) {
     for (;;) {
         const int c = guarda(s, n, avanti_[n - 1].quando + resto_ms);
         if (c != esc || dovuti_ == 0) return c;
         const int preso = togli_rapporto(s, n, resto_ms, mai, 0);
-        if (preso != 1) return preso == 0 ? c : preso;
+        if (preso == 1) continue;
+        if (preso == inizio_troncato) return nessun_byte;
+        return preso == 0 ? c : preso;
     }
 }
 
@@ -235,26 +271,39 @@ void Lettore::resto_carattere(Lettura& t, int c) {
 }
 
 Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
-    // The first byte, once the reports owed that come first are taken out.
+    // The key's first byte, at h: past the reports owed that come first,
+    // and past the beginning of one whose rest is late. That rest is waited
+    // for as long as it takes, the bytes that come taken for it until one
+    // cannot be; what came of the report then stays read ahead.
+    std::size_t h = 0;
     for (;;) {
-        const int c = guarda(s, 0, mai);
+        const int c = guarda(s, h, mai);
         if (c == sorgente_fermata) return Esito::fermata;
         if (c < 0) return Esito::chiusa;
         if (c != esc || dovuti_ == 0) break;
-        const int preso = togli_rapporto(s, 0, resto_ms, mai, 0);
+        int preso = togli_rapporto(s, h, resto_ms, mai, 0);
+        if (preso == inizio_troncato && dopo_inizio(h) - h < inizio_di_nessun_tasto) break;  // Esc, Alt+[
+        if (preso == inizio_troncato) {
+            preso = togli_rapporto(s, h, senza_fine, mai, 0);
+            if (preso == sorgente_fermata) return Esito::fermata;
+            if (preso == inizio_troncato) return Esito::chiusa;  // no byte can come
+            if (preso == 0) h = dopo_inizio(h);
+            continue;
+        }
         if (preso == sorgente_fermata) return Esito::fermata;
         if (preso == 0) break;
     }
-    Lettura t{s, 1};
-    const int c = avanti_[0].byte;
+    Lettura t{s, h + 1};
+    const int c = avanti_[h].byte;
     if (c == esc) {
         dopo_esc(t, false);
     } else {
         resto_carattere(t, c);
     }
     if (t.fermata) return Esito::fermata;
-    if (tasto) *tasto = tra(0, t.n);
-    avanti_.erase(avanti_.begin(), avanti_.begin() + static_cast<long>(t.n));
+    const auto inizio = avanti_.begin() + static_cast<long>(h);
+    if (tasto) *tasto = tra(h, t.n);
+    avanti_.erase(inizio, avanti_.begin() + static_cast<long>(t.n));
     return Esito::fatto;
 }
 
@@ -320,6 +369,11 @@ Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, 
                 resto_di_rapporto = true;
             }
             ++i;
+        }
+        // So is what is left of one whose ESC, alone in time, was taken for
+        // the Esc key: [ row ; column R.
+        for (std::size_t i = 0; i < n && dovuti_ > 0 && !resto_di_rapporto; ++i) {
+            resto_di_rapporto = avanti_[i].byte == '[' && esamina("\x1b" + tra(i, n)).esito == Esame::si;
         }
         riga = tra(0, n);
         avanti_.erase(avanti_.begin(), avanti_.begin() + static_cast<long>(n));

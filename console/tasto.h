@@ -123,7 +123,11 @@ public:
     // Only after an ESC, and inside a sequence, is the next byte waited for,
     // each within resto_ms of the key's byte before it. A byte that cannot
     // continue the key it arrives in ends that key and is taken with it,
-    // but for an ESC, which begins what comes next and stays for it.
+    // but for an ESC, which begins what comes next and stays for it. While
+    // reports are owed, the beginning of one whose next byte is later than
+    // the pause is no key's: a key ends before it, and, from ESC [ and a
+    // digit on, one yet to begin begins past it, once its rest has come or
+    // a byte that cannot be its rest; it stays read ahead.
     Esito prendi_tasto(Sorgente& s, std::string* tasto = nullptr);
 
     // Reads on until no report is owed or it is `scadenza`, taking out the
@@ -135,8 +139,9 @@ public:
     // end of the bytes, or `massimo` bytes, waiting for it as long as it
     // takes; the reports owed are taken out of it. `resto_di_rapporto` says
     // whether, reports still owed, it holds an ESC that begins no whole one,
-    // as the rest of a report partly rubbed out does: then what in it was
-    // typed cannot be told apart from what is left of the report.
+    // as the rest of a report partly rubbed out does, or a report but for
+    // its ESC, as one whose ESC a key took: then what in it was typed cannot
+    // be told apart from what is left of the report.
     Esito prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, bool& resto_di_rapporto);
 
     // Throws away, and gives, the end of the bytes read ahead where it is
@@ -144,8 +149,10 @@ public:
     // whose rest will not come.
     std::string scarta_rapporto_troncato();
 
-    // The bytes read and not taken yet.
+    // The bytes read and not taken yet, and where each came among all read
+    // (the first byte read is 0).
     std::string avanti() const;
+    std::vector<std::size_t> dove_avanti() const;
 
     // No time limit.
     static constexpr long long mai = LLONG_MAX;
@@ -161,6 +168,7 @@ private:
     std::string tra(std::size_t da, std::size_t a) const;
     int guarda(Sorgente& s, std::size_t i, long long limite);
     int togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine);
+    std::size_t dopo_inizio(std::size_t i) const;
     int seguente(Sorgente& s, std::size_t n);
     int prossimo(Lettura& t);
     void dopo_esc(Lettura& t, bool meta);

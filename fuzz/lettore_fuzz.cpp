@@ -5,9 +5,10 @@
 // then reply lines to the end; at a stop, the reports owed are waited for,
 // as the program's stop does, and the reading is made again. Then:
 //  - every byte that came is in one key, one report, one line, or is still
-//    read ahead, and in the order it came: the keys, lines and what is
-//    left, put together, are the bytes that came with the reports' bytes
-//    taken out, and each report is a whole one taken out where it came;
+//    read ahead, and in the order it came: each reading takes its bytes one
+//    after the other, a line from the first byte not taken yet, a key from
+//    there or past the beginning of a report whose rest is late, and each
+//    report is a whole one taken out where it came;
 //  - no more reports are taken than were owed;
 //  - every whole report that came while reports were owed, its bytes each
 //    within a key's pause of the one before, was taken, whole.
@@ -40,18 +41,71 @@ private:
     aiuti::Orario& orario_;
 };
 
-// `dati` with the bytes of the reports taken out, where each says it came;
-// or "!" where one is not there.
-std::string senza_rapporti(const std::string& dati, const std::vector<console::Rapporto>& rapporti) {
-    std::string t;
-    std::size_t i = 0;
-    for (const console::Rapporto& r : rapporti) {
-        if (r.dove < i || dati.compare(r.dove, r.byte.size(), r.byte) != 0) return "!";
-        t += dati.substr(i, r.dove - i);
-        i = r.dove + r.byte.size();
+// One reading after another, each held against the bytes: those read ahead
+// before it and those read during it are its bytes. Of them, the reports it
+// took, whole, where they came; what it took, one after the other among
+// the rest, in the order they came; and what is still read ahead, in the
+// order it came. A line takes from the first of them on; a key may be
+// taken past the beginning of a report whose rest is late (ESC, [, digits
+// and ;), which stays read ahead.
+class Letture {
+public:
+    Letture(const Nota& s, const console::Lettore& l) : s_(s), l_(l) {}
+
+    void inizia() {
+        prima_ = l_.dove_avanti();
+        letti_ = s_.dati.size();
+        rapporti_ = l_.rapporti().size();
     }
-    return t + dati.substr(i);
-}
+
+    void verifica(const std::string& preso, bool tasto) {
+        std::vector<std::size_t> suoi = prima_;
+        for (std::size_t p = letti_; p < s_.dati.size(); ++p) suoi.push_back(p);
+        std::vector<char> cosa(s_.dati.size(), 0);
+        for (std::size_t p : suoi) cosa[p] = 'l';
+        for (std::size_t k = rapporti_; k < l_.rapporti().size(); ++k) {
+            const console::Rapporto& r = l_.rapporti()[k];
+            VERIFICA(s_.dati.compare(r.dove, r.byte.size(), r.byte) == 0);
+            for (std::size_t p = r.dove; p < r.dove + r.byte.size(); ++p) {
+                VERIFICA(cosa[p] == 'l');
+                cosa[p] = 'r';
+            }
+        }
+        const std::vector<std::size_t> dopo = l_.dove_avanti();
+        for (std::size_t p : dopo) {
+            VERIFICA(p < cosa.size() && cosa[p] == 'l');
+            cosa[p] = 'a';
+        }
+        std::vector<std::size_t> restano;
+        std::string presi, davanti;
+        bool iniziato = false, finito = false;
+        for (std::size_t p : suoi) {
+            if (cosa[p] == 'r') continue;
+            if (cosa[p] == 'a') {
+                restano.push_back(p);
+                if (iniziato) finito = true;
+                if (!iniziato) davanti += s_.dati[p];
+                continue;
+            }
+            VERIFICA(!finito);  // one after the other
+            iniziato = true;
+            presi += s_.dati[p];
+        }
+        VERIFICA(presi == preso);
+        VERIFICA(restano == dopo);
+        if (presi.empty()) return;
+        VERIFICA(davanti.empty() || tasto);
+        VERIFICA(davanti.empty() || davanti[0] == '\x1b');
+        for (char c : davanti) VERIFICA(c == '\x1b' || c == '[' || c == ';' || (c >= '0' && c <= '9'));
+    }
+
+private:
+    const Nota& s_;
+    const console::Lettore& l_;
+    std::vector<std::size_t> prima_;
+    std::size_t letti_ = 0;
+    std::size_t rapporti_ = 0;
+};
 
 }  // namespace
 
@@ -79,25 +133,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     console::Lettore l(utf8, aiuti::adesso);
     l.aggiungi_dovuti(dovuti);
 
-    std::string tenuti;  // keys and lines, as they were taken
+    Letture conti(s, l);
     // A stop: the reports owed waited for a second, as the program's stop
-    // waits for them; the reading is then made again.
-    const auto fermati = [&] { l.aspetta_rapporti(s, aiuti::ora + 1000); };
+    // waits for them; the reading is then made again. What a reading ended
+    // by a stop took is reports only.
+    const auto fermati = [&] {
+        conti.verifica("", false);
+        conti.inizia();
+        l.aspetta_rapporti(s, aiuti::ora + 1000);
+        conti.verifica("", false);
+        conti.inizia();
+    };
     const auto tasto = [&] {
         std::string t;
         console::Esito e;
+        conti.inizia();
         while ((e = l.prendi_tasto(s, &t)) == console::Esito::fermata) fermati();
-        if (e == console::Esito::fatto) {
-            VERIFICA(!t.empty());
-            tenuti += t;
-        }
+        if (e != console::Esito::fatto) t.clear();
+        VERIFICA(e != console::Esito::fatto || !t.empty());
+        conti.verifica(t, true);
     };
     const auto riga = [&] {
         std::string r;
         bool resto = false;
+        conti.inizia();
         while (l.prendi_riga(s, 64, r, resto) == console::Esito::fermata) fermati();
         VERIFICA(r.size() <= 64);
-        tenuti += r;
+        conti.verifica(r, false);
         return !r.empty();
     };
     for (int n = 0; n < 4; ++n) {
@@ -105,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
             case 0: tasto(); break;
             case 1: {
                 const long long scadenza = aiuti::ora + 250;
+                conti.inizia();
                 while (l.aspetta_rapporti(s, scadenza) == console::Esito::fermata) fermati();
+                conti.verifica("", false);
                 break;
             }
             default: riga(); break;
@@ -114,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     // The rest, as reply lines, up to the end of the bytes.
     for (std::size_t n = 0; riga() && n <= quanti; ++n) {
     }
-    tenuti += l.avanti();
 
     // In the order they came, which is not always the order they were taken
     // in: one whose bytes came too far apart to be told from keys is taken
@@ -128,9 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
         const console::Esame es = console::esamina(r.byte);
         VERIFICA(es.esito == console::Esame::si && es.r.byte == r.byte);
     }
-    // With them out, the rest as it came.
-    VERIFICA(senza_rapporti(s.dati, rapporti) == tenuti);
-
     // The whole reports that came, each byte after the ESC within a key's
     // pause of the one before it: while fewer than were owed had been taken
     // before them, each was taken where it came.

@@ -279,8 +279,6 @@ TEST(Lettore, TheKeyAndTheReports) {
         {"a lone Esc, the reports past its pause", poi(subito("\x1b"), subito(rapporti, 230)), "\x1b", 2, "", "",
          230},
         {"a lone Esc, then a reply", poi(subito("\x1b"), subito("1\n", 210)), "\x1b", 0, "1\n", "", 250},
-        {"a report cut short is a key", poi(subito("\x1b[12;3"), subito("1\n", 210)), "\x1b[12;3", 0, "1\n", "",
-         250},
         {"a report inside a key", poi(subito("\xC3"), poi(subito(rapporti), subito("\xA8" "0\n"))), "\xC3\xA8", 2,
          "", "0\n", 0},
         // The pause a key's next byte is waited for counts from the byte
@@ -314,6 +312,22 @@ TEST(Lettore, TheKeyAndTheReports) {
          poi(subito("\x1b"), poi(subito("\x1b[12;3R\x1b", 10), subito("[12;5R", 50))), "\x1b", 2, "", "", 200},
         {"an arrow typed before the reports", subito("\x1b[A" + rapporti), "\x1b[A", 2, "", "", 0},
         {"Esc [ and an arrow, no report coming", subito("\x1b[\x1b[A"), "\x1b[", 0, "\x1b[A", "", 250},
+        // A report whose rest comes later than a key's pause, as over a
+        // slow link: its beginning, from ESC [ and a digit on, is no key's
+        // and stays read ahead for its rest.
+        {"Esc, the second report's rest after the pause",
+         poi(subito("\x1b"), poi(subito("\x1b[12;3R\x1b[1", 10), subito("2;5R", 500))), "\x1b", 1, "\x1b[1", "2;5R",
+         250},
+        {"Esc, then the second report's ESC alone in the pause",
+         poi(subito("\x1b"), poi(subito("\x1b[12;3R\x1b", 10), subito("[12;5R", 500))), "\x1b", 1, "\x1b", "[12;5R",
+         250},
+        {"Esc, then the first report's ESC alone in the pause",
+         poi(subito("\x1b"), poi(subito("\x1b", 10), subito(rapporti.substr(1), 500))), "\x1b", 0, "\x1b",
+         rapporti.substr(1), 250},
+        {"a report's rest after the pause, then the key",
+         poi(subito("\x1b[12;3R\x1b[1"), poi(subito("2;5R", 300), subito("x", 700))), "x", 2, "", "", 1000},
+        {"a report cut short, then bytes that end no report",
+         poi(subito("\x1b[12;3"), subito("1\n", 210)), "\n", 0, "\x1b[12;31", "", 250},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -399,6 +413,10 @@ TEST(Lettore, ReportsInALine) {
         {"a report cut short, one owed", "\x1b[12;3" "3\n", 1, "\x1b[12;3" "3\n", true, 1},
         {"a lone Esc at the end", "2\x1b\n", 1, "2\x1b\n", true, 1},
         {"an arrow once none is owed", "\x1b[12;3R\x1b[A" "3\n", 1, "\x1b[A" "3\n", false, 0},
+        {"a report but for its ESC", "[12;5R" "2\n", 2, "[12;5R" "2\n", true, 2},
+        {"the reply, then a report but for its ESC", "2[12;5R\n", 1, "2[12;5R\n", true, 1},
+        {"a report but for its ESC once none is owed", "[12;5R" "2\n", 0, "[12;5R" "2\n", false, 0},
+        {"a [ that begins no report", "[12;5" "2\n", 2, "[12;5" "2\n", false, 2},
         {"a NUL is a byte of the line", std::string("2\0" "3\n", 4), 2, std::string("2\0" "3\n", 4), false, 2},
     };
     for (const auto& c : casi) {
@@ -524,6 +542,19 @@ TEST(Lettore, AStopLeavesTheReadingToBeMadeAgain) {
         EXPECT_EQ(l.aspetta_rapporti(t, 250), Esito::fatto);
         EXPECT_EQ(l.dovuti(), 0);
         EXPECT_EQ(l.avanti(), "");
+    }
+    {
+        SCOPED_TRACE("a key after a report's beginning whose rest is late");
+        Orario t(poi(subito("\x1b[12;3R\x1b[1"), poi(fermata(300), poi(subito("2;5R", 300), subito("x", 10)))));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        std::string tasto = "?";
+        EXPECT_EQ(l.prendi_tasto(t, &tasto), Esito::fermata);
+        EXPECT_EQ(tasto, "?");
+        ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+        EXPECT_EQ(tasto, "x");
+        EXPECT_EQ(l.dovuti(), 0);
+        EXPECT_EQ(l.avanti() + t.resto(), "");
     }
     {
         SCOPED_TRACE("a line");
