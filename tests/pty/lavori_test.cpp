@@ -735,9 +735,18 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
     const auto chiesto = orologio::now();
     p.batti("x");
     ASSERT_TRUE(aspetta_blocco(p, 1));
-    unsigned long long presi = 0;
-    if (maschera(p.pid(), "SigCgt", presi) && ms_da(chiesto) < sonda_ms) {
-        EXPECT_TRUE(presi >> (SIGTSTP - 1) & 1) << "Ctrl-Z not caught within the second";
+    // Caught once the reply's read waits, soon after question 1 is shown:
+    // looked at until then, within the second.
+    bool letta = false, preso = false;
+    while (!preso && ms_da(chiesto) < sonda_ms) {
+        unsigned long long presi = 0;
+        if (!maschera(p.pid(), "SigCgt", presi)) break;
+        letta = true;
+        preso = presi >> (SIGTSTP - 1) & 1;
+        if (!preso) p.raccogli(5);
+    }
+    if (letta) {
+        EXPECT_TRUE(preso) << "Ctrl-Z not caught within the second";
     }
     p.raccogli(sonda_ms);
     EXPECT_TRUE(segnali_come_all_avvio(p.pid())) << "after the second";
