@@ -326,6 +326,12 @@ TEST(Lettore, TheKeyAndTheReports) {
          rapporti.substr(1), 250},
         {"a report's rest after the pause, then the key",
          poi(subito("\x1b[12;3R\x1b[1"), poi(subito("2;5R", 300), subito("x", 700))), "x", 2, "", "", 1000},
+        {"Alt+[, the reports after its pause", poi(subito("\x1b["), subito(rapporti, 230)), "\x1b[", 2, "", "", 230},
+        {"a report's beginning, then a lone Esc after the pause",
+         poi(subito("\x1b[12;"), poi(subito("\x1b", 300), subito("x", 700))), "\x1b", 0, "\x1b[12;", "x", 500},
+        {"Esc, then ESC [ 1 and a NUL in its pause",
+         poi(subito("\x1b"), poi(subito(std::string("\x1b[1\0", 4), 10), subito(rapporti, 10))),
+         std::string("\x1b\x1b[1\0", 5), 2, "", "", 20},
         {"a report cut short, then bytes that end no report",
          poi(subito("\x1b[12;3"), subito("1\n", 210)), "\n", 0, "\x1b[12;31", "", 250},
     };
@@ -451,6 +457,16 @@ TEST(Lettore, AReportIsBytesThatCameTogether) {
     EXPECT_EQ(riga, "\x1b[12;5R\n");
     EXPECT_TRUE(resto);
     EXPECT_EQ(l.dovuti(), 1);
+    // Read by a key wait instead, the same bytes are a key, no report.
+    Orario k(subito("x\x1b[12;" "\x1b[12;5R" "5R\n"));
+    Lettore lk(true, adesso);
+    lk.aggiungi_dovuti(2);
+    ASSERT_EQ(lk.prendi_tasto(k), Esito::fatto);
+    lk.aspetta_rapporti(k, 250);
+    std::string tasto;
+    ASSERT_EQ(lk.prendi_tasto(k, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, "\x1b[12;5R");
+    EXPECT_EQ(lk.dovuti(), 1);
 }
 
 // A line longer than the most a reading takes goes on in the next reading,
