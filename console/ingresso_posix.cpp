@@ -495,15 +495,6 @@ private:
 // The terminal
 // ===========================================================================
 
-// How long the terminal's reports are waited for after the sonda, once the
-// start key has come, at the most: over a slow link they come late, and a
-// terminal that does not know the question never sends them.
-constexpr int rapporti_ms = 250;
-
-// How long after the sonda a stop waits for the reports still owed, at the
-// most: what comes once the terminal is handed back is the shell's.
-constexpr int sonda_ms = 1000;
-
 // Opens the controlling terminal on a descriptor above the standard three,
 // so that a closed standard input or output never ends up being the
 // terminal; it is read without blocking (the flag is this descriptor's

@@ -57,6 +57,16 @@ extern const std::string_view sonda;
 // The position reports that the sonda is answered with.
 inline constexpr int rapporti_sonda = 2;
 
+// How long the terminal's reports are waited for after the sonda, once the
+// start key has come, at the most: over a slow link they come late, and a
+// terminal that does not know the question never sends them.
+inline constexpr int rapporti_ms = 250;
+
+// How long after the sonda a way out (a stop, the end) waits for the
+// reports still owed, at the most: what comes once the terminal is handed
+// back is the shell's.
+inline constexpr int sonda_ms = 1000;
+
 // A terminal's report of where its cursor is: ESC [ row ; column R; its
 // bytes as they came, and, once a reader took it, where they came among
 // all it read (the first byte it read is 0).
