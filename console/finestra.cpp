@@ -26,4 +26,13 @@ int Celle::di(std::string_view testo) const {
     return n;
 }
 
+bool celle_misurate(int riga1, int colonna1, int riga2, int colonna2, Celle& celle) {
+    const int riquadro = colonna1 - 1;
+    const int lettere = colonna2 - colonna1;
+    const auto plausibile = [](int n) { return n == 1 || n == 2; };
+    if (riga1 != riga2 || !plausibile(riquadro) || !plausibile(lettere)) return false;
+    celle = {riquadro, lettere};
+    return true;
+}
+
 }  // namespace console

@@ -41,6 +41,12 @@ struct Celle {
     int di(std::string_view testo) const;
 };
 
+// The cells learned from where the cursor was after the box's line ║ and
+// then the letter à were written from the first column of a row, the
+// columns counted from 1: false, and `celle` untouched, unless the two are
+// on the same row and took one or two cells each.
+bool celle_misurate(int riga1, int colonna1, int riga2, int colonna2, Celle& celle);
+
 // All 0 when standard output is a file or a pipe, or its size unknown.
 struct Finestra {
     int colonne = 0;  // its width

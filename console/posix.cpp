@@ -125,11 +125,11 @@ std::string converti(const std::string& utf8, const std::string& insieme) {
 // it was started under a UTF-8 locale (which the window then has too) or
 // with -U, and otherwise takes the bytes 0x80-0x9F for control codes. Under
 // the C locale there the flag proves nothing, so it counts as off.
-Iutf8 leggi_iutf8() {
+Iutf8 leggi_iutf8(int fd) {
     if (std::getenv("STY")) return Iutf8::spento;
 #ifdef IUTF8
     termios t;
-    if (tcgetattr(STDOUT_FILENO, &t) != 0) return Iutf8::ignoto;
+    if (tcgetattr(fd, &t) != 0) return Iutf8::ignoto;
     return t.c_iflag & IUTF8 ? Iutf8::acceso : Iutf8::spento;
 #else
     return Iutf8::ignoto;
@@ -141,7 +141,7 @@ Iutf8 leggi_iutf8() {
 Codifica codifica_uscita() {
     std::string insieme = insieme_locale();
     const bool terminale = isatty(STDOUT_FILENO) == 1;
-    switch (insieme_di_uscita(insieme, terminale, terminale ? leggi_iutf8() : Iutf8::ignoto)) {
+    switch (insieme_di_uscita(insieme, terminale, terminale ? leggi_iutf8(STDOUT_FILENO) : Iutf8::ignoto)) {
         case Insieme::utf8: return codifica_utf8();
         case Insieme::ascii: return codifica_ascii();
         case Insieme::del_locale:
@@ -149,6 +149,15 @@ Codifica codifica_uscita() {
         case Insieme::cp850: break;
     }
     return codifica_cp850();
+}
+
+// A terminal's keys come in UTF-8 where it would be written to in UTF-8,
+// or in its ASCII stand-ins, which are for a terminal of today too: by the
+// locale and the terminal's own flag, as standard output's set is chosen,
+// wherever standard output goes.
+bool tasti_utf8(int fd) {
+    const Insieme i = insieme_di_uscita(insieme_locale(), true, leggi_iutf8(fd));
+    return i == Insieme::utf8 || i == Insieme::ascii;
 }
 
 // ===========================================================================

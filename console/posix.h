@@ -1,5 +1,6 @@
 // What the output and the terminal's input share on a POSIX system: writing
-// to a descriptor whole, and telling the controlling terminal.
+// to a descriptor whole, telling the controlling terminal, and the
+// character set of a terminal's keys.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,8 @@ size_t scrivi_tutto(int fd, const char* s, size_t n);
 // Whether `fd` is this process's controlling terminal, the one /dev/tty
 // opens.
 bool di_controllo(int fd);
+
+// Whether the keys of the terminal `fd` come in UTF-8.
+bool tasti_utf8(int fd);
 
 }  // namespace console::piattaforma

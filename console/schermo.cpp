@@ -1,6 +1,6 @@
 #include "console/schermo.h"
 
-#include "console/tasto.h"
+#include "console/finestra.h"
 
 namespace console {
 
@@ -16,8 +16,8 @@ bool misura_schermo(Schermo& schermo, Celle& celle) {
               schermo.scrivi(u"\u00e0") && schermo.cursore(x2, y2, larghezza);
     ok = schermo.ripristina() && ok;
     ok = schermo.sposta(x0, y0) && ok;
-    // The same rule as for a terminal's reports, whose columns count from 1.
-    return ok && celle_dai_rapporti({{y1, x1 - x + 1, ""}, {y2, x2 - x + 1, ""}}, celle);
+    // The console's columns count from 0.
+    return ok && celle_misurate(y1, x1 - x + 1, y2, x2 - x + 1, celle);
 }
 
 }  // namespace console

@@ -92,14 +92,9 @@ Esame esamina(std::string_view byte) {
 }
 
 bool celle_dai_rapporti(const std::vector<Rapporto>& rapporti, Celle& celle) {
-    if (rapporti.size() != rapporti_sonda) return false;
     // The sonda starts at column 1.
-    const int riquadro = rapporti[0].colonna - 1;
-    const int lettere = rapporti[1].colonna - rapporti[0].colonna;
-    const auto plausibile = [](int n) { return n == 1 || n == 2; };
-    if (rapporti[0].riga != rapporti[1].riga || !plausibile(riquadro) || !plausibile(lettere)) return false;
-    celle = {riquadro, lettere};
-    return true;
+    return rapporti.size() == rapporti_sonda &&
+           celle_misurate(rapporti[0].riga, rapporti[0].colonna, rapporti[1].riga, rapporti[1].colonna, celle);
 }
 
 // ===========================================================================
