@@ -29,7 +29,7 @@ Flussi::Flussi()
       celle_(sonda_ ? al_massimo : Celle{}),
       filtro_(destinazione(), codifica_, in_finestra_ ? std::function<Finestra()>([this] { return finestra(); })
                                                       : std::function<Finestra()>()),
-      ingresso_(codifica_.utf8),
+      ingresso_(),
       cout_originale_(std::cout.rdbuf(&filtro_)),
       cin_originale_(std::cin.rdbuf()) {
     piattaforma::prepara_uscita();
@@ -49,6 +49,9 @@ Finestra Flussi::finestra() const {
     f.colonne = d.colonne;
     f.utili = colonne_utili(f.colonne, piattaforma::a_capo_subito);
     f.righe = d.righe;
+    // Reports that came after the first key wait's time for them still
+    // teach the cells, for all that is drawn from then on.
+    if (!sonda_ && !imparate_ && ingresso_.celle_imparate(celle_)) imparate_ = true;
     f.celle = celle_;
     return f;
 }
@@ -62,7 +65,8 @@ void Flussi::aspetta_tasto() {
     }
     sonda_ = false;
     Celle imparate;
-    celle_ = ingresso_.aspetta_tasto(&imparate) ? imparate : Celle{};
+    imparate_ = ingresso_.aspetta_tasto(&imparate);
+    celle_ = imparate_ ? imparate : Celle{};
 }
 
 }  // namespace console

@@ -47,7 +47,8 @@ private:
     Codifica codifica_;
     bool in_finestra_;
     bool sonda_;  // the window is still to be asked how it draws the nine
-    Celle celle_;
+    mutable bool imparate_ = false;  // the cells were learned from the window
+    mutable Celle celle_;
     Filtro filtro_;
     piattaforma::Ingresso ingresso_;
     std::streambuf* cout_originale_;

@@ -45,8 +45,7 @@ bool sondabile();
 // what was read of it ahead and what is still owed in answer to the sonda.
 class Ingresso {
 public:
-    // With `utf8` the keyboard sends characters beyond ASCII in UTF-8.
-    explicit Ingresso(bool utf8);
+    Ingresso();
     ~Ingresso();
     Ingresso(const Ingresso&) = delete;
     Ingresso& operator=(const Ingresso&) = delete;
@@ -62,6 +61,9 @@ public:
     // terminal that is slow to tell delays what follows the key by 250 ms
     // from the sonda at the most.
     bool aspetta_tasto(Celle* celle);
+
+    // The cells learned from the terminal's reports so far, late ones too.
+    bool celle_imparate(Celle& celle) const;
 
 private:
     struct Stato;

@@ -190,7 +190,7 @@ Riga::Posto Riga::posto(std::size_t k) const {
     for (std::size_t i = 0; i < caratteri_riga_.size(); ++i) {
         const int l = larghezze_[i];
         if (p.colonna + l > larghezza && p.colonna > 0) {
-            ++p.riga;
+            ++p.fila;
             p.colonna = 0;
         }
         if (i == k) return p;
@@ -204,7 +204,7 @@ Riga::Posto Riga::posto(std::size_t k) const {
 Riga::Posto Riga::dopo_la_fine() const {
     Posto p = posto(caratteri_riga_.size());
     if (colonne_ > 0 && p.colonna >= colonne_) {
-        ++p.riga;
+        ++p.fila;
         p.colonna = 0;
     }
     return p;
@@ -224,7 +224,7 @@ void Riga::disegna() {
     su(y_);
     disegno_ += "\r\x1b[J";
     for (const std::string& c : caratteri_riga_) disegno_ += c;
-    y_ = posto(caratteri_riga_.size()).riga;
+    y_ = posto(caratteri_riga_.size()).fila;
     metti_cursore(cursore_);
 }
 
@@ -232,14 +232,14 @@ void Riga::disegna() {
 void Riga::metti_cursore(std::size_t k) {
     const bool in_fondo = k == caratteri_riga_.size();
     const Posto p = in_fondo ? dopo_la_fine() : posto(k);
-    if (p.riga > y_) {
+    if (p.fila > y_) {
         disegno_ += "\r\n";
-        y_ = p.riga;
+        y_ = p.fila;
         return;
     }
     if (in_fondo) return;
-    su(y_ - p.riga);
-    y_ = p.riga;
+    su(y_ - p.fila);
+    y_ = p.fila;
     disegno_ += "\r";
     if (p.colonna > 0) disegno_ += "\x1b[" + std::to_string(p.colonna) + "C";
 }
@@ -279,8 +279,9 @@ Chiusura Riga::chiudi(Chiusura c) {
         // Past a full last row the cursor is at the start of the next
         // already, as after the terminal's own echo of the line end.
         const Posto p = dopo_la_fine();
-        if (p.colonna > 0 || p.riga == 0) disegno_ += "\r\n";
+        if (p.colonna > 0 || p.fila == 0) disegno_ += "\r\n";
     }
+    if (c == Chiusura::invio) inviata_ = testo();
     caratteri_riga_.clear();
     larghezze_.clear();
     cursore_ = 0;
@@ -339,7 +340,7 @@ void Riga::lascia() {
         disegna();
     }
     const Posto p = dopo_la_fine();
-    if (p.colonna > 0 || p.riga == 0) disegno_ += "\r\n";
+    if (p.colonna > 0 || p.fila == 0) disegno_ += "\r\n";
     cursore_ = c;
     y_ = 0;
 }

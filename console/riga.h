@@ -81,6 +81,9 @@ public:
     // After a stop: the line drawn anew from the start of the cursor's row.
     void riprendi();
 
+    // The line the last Enter ended.
+    const std::string& inviata() const { return inviata_; }
+
     // The line, and the cursor as an index of its bytes.
     std::string testo() const;
     std::size_t cursore() const;
@@ -94,7 +97,7 @@ public:
 
 private:
     struct Posto {
-        int riga = 0;
+        int fila = 0;
         int colonna = 0;
     };
 
@@ -117,6 +120,7 @@ private:
     std::size_t cursore_ = 0;                  // an index of caratteri_riga_
     int y_ = 0;                                // the cursor's row on the screen, from the line's first
     std::string disegno_;
+    std::string inviata_;
 };
 
 }  // namespace console

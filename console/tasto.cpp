@@ -16,9 +16,6 @@ constexpr int csi_max = 32;
 // bytes are no report, rather than one that swallows what is typed next.
 constexpr std::size_t cifre_max = 5;
 
-// The longest beginning of a report: ESC [ row ; column, all but its R.
-constexpr std::size_t inizio_max = 2 * cifre_max + 3;
-
 // What togli_rapporto finds besides a report taken (1) and none (0): the
 // beginning of one whose next byte did not come in time.
 constexpr int inizio_troncato = 2;
@@ -80,7 +77,7 @@ Esame esamina(std::string_view byte) {
     if (byte[1] != '[') return es;
     std::size_t i = 2;
     bool finiti = false;
-    if (!numero(byte, i, es.r.riga, finiti)) return es;
+    if (!numero(byte, i, es.r.fila, finiti)) return es;
     if (finiti) return es.esito = Esame::forse, es;
     if (byte[i++] != ';') return es;
     if (!numero(byte, i, es.r.colonna, finiti)) return es;
@@ -94,7 +91,7 @@ Esame esamina(std::string_view byte) {
 bool celle_dai_rapporti(const std::vector<Rapporto>& rapporti, Celle& celle) {
     // The sonda starts at column 1.
     return rapporti.size() == rapporti_sonda &&
-           celle_misurate(rapporti[0].riga, rapporti[0].colonna, rapporti[1].riga, rapporti[1].colonna, celle);
+           celle_misurate(rapporti[0].fila, rapporti[0].colonna, rapporti[1].fila, rapporti[1].colonna, celle);
 }
 
 // ===========================================================================
@@ -266,6 +263,34 @@ void Lettore::resto_carattere(Lettura& t, int c) {
 }
 
 Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
+    for (;;) {
+        std::string t;
+        const Esito e = prendi_un_tasto(s, t);
+        if (e != Esito::fatto) return e;
+        // A key of a report's shape is one that came with none owed, or a
+        // key no editing needs (xterm's Shift+F3): taken for neither.
+        if (esamina(t).esito == Esame::si) continue;
+        if (tasto) *tasto = std::move(t);
+        return e;
+    }
+}
+
+Esito Lettore::prendi_un_tasto(Sorgente& s, std::string& tasto) {
+    // What follows a lone ESC that a key took while reports were owed may
+    // be the rest of one, [ row ; column R: the ESC is put back in front
+    // of it, for the report to be taken whole, and out again if it is not.
+    if (dovuti_ > 0 && esc_solo_ != nessuno) {
+        const int c = guarda(s, 0, mai);
+        if (c == sorgente_fermata) return Esito::fermata;
+        if (c < 0) return Esito::chiusa;
+        if (c == '[' && avanti_[0].dove == esc_solo_ + 1) {
+            avanti_.push_front({static_cast<unsigned char>(esc), avanti_[0].quando, esc_solo_});
+            const int preso = togli_rapporto(s, 0, resto_ms, mai, 0);
+            if (preso != 1) avanti_.pop_front();
+            if (preso == sorgente_fermata) return Esito::fermata;
+        }
+    }
+    esc_solo_ = nessuno;
     // The key's first byte, at h: past the reports owed that come first,
     // and past the beginning of one whose rest is late. That rest is waited
     // for as long as it takes, the bytes that come taken for it until one
@@ -296,8 +321,9 @@ Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
         resto_carattere(t, c);
     }
     if (t.fermata) return Esito::fermata;
+    if (c == esc && t.n == h + 1 && dovuti_ > 0) esc_solo_ = avanti_[h].dove;
     const auto inizio = avanti_.begin() + static_cast<long>(h);
-    if (tasto) *tasto = tra(h, t.n);
+    tasto = tra(h, t.n);
     avanti_.erase(inizio, avanti_.begin() + static_cast<long>(t.n));
     return Esito::fatto;
 }
@@ -322,58 +348,14 @@ std::string Lettore::scarta_rapporto_troncato() {
     for (std::size_t i = avanti_.size(); i-- > 0;) {
         if (avanti_[i].byte != esc) continue;
         const std::string coda = tra(i, avanti_.size());
-        if (esamina(coda).esito == Esame::forse) {
+        // Esc and Alt+[ are the player's keys, kept.
+        if (coda.size() >= inizio_di_nessun_tasto && esamina(coda).esito == Esame::forse) {
             scartati = coda;
             avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.end());
         }
         break;
     }
     return scartati;
-}
-
-Esito Lettore::prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, bool& resto_di_rapporto) {
-    riga.clear();
-    resto_di_rapporto = false;
-    // A line that held nothing but reports was no line: the next is read.
-    for (bool chiusa = false; riga.empty() && !chiusa;) {
-        std::size_t n = 0;
-        bool intera = false;  // ended by its line end, or by the end of the bytes
-        while (n < massimo && !intera) {
-            const int c = guarda(s, n, mai);
-            if (c == sorgente_fermata) return Esito::fermata;
-            chiusa = c < 0;
-            intera = chiusa || c == '\n';
-            if (!chiusa) ++n;
-        }
-        // Cut at its most, the line ends before a report that begins in it
-        // and is owed, which the next reading takes whole.
-        if (!intera && dovuti_ > 0) {
-            for (std::size_t i = n; i-- > 0 && n - i <= inizio_max;) {
-                if (avanti_[i].byte != esc) continue;
-                if (i > 0 && esamina(tra(i, n)).esito == Esame::forse) n = i;
-                break;
-            }
-        }
-        // The line is all there: its reports are told by their bytes alone.
-        for (std::size_t i = 0; i < n && dovuti_ > 0;) {
-            if (avanti_[i].byte == esc) {
-                if (togli_rapporto(s, i, -1, mai, n) == 1) {
-                    n -= rapporti_.back().byte.size();
-                    continue;
-                }
-                resto_di_rapporto = true;
-            }
-            ++i;
-        }
-        // So is what is left of one whose ESC, alone in time, was taken for
-        // the Esc key: [ row ; column R.
-        for (std::size_t i = 0; i < n && dovuti_ > 0 && !resto_di_rapporto; ++i) {
-            resto_di_rapporto = avanti_[i].byte == '[' && esamina("\x1b" + tra(i, n)).esito == Esame::si;
-        }
-        riga = tra(0, n);
-        avanti_.erase(avanti_.begin(), avanti_.begin() + static_cast<long>(n));
-    }
-    return Esito::fatto;
 }
 
 }  // namespace console

@@ -1,7 +1,6 @@
 // One reader of a terminal's bytes: how they make keys (the escape sequences
 // of the terminals in use, Alt- and Meta-prefixed keys, one character of the
-// terminal's character set), the lines replies are typed in, and the
-// terminal's reports in answer to the sonda, the question the program asks
+// terminal's character set), and the terminal's reports in answer to the sonda, the question the program asks
 // it, wherever they come among them. Pure logic: the bytes and the clock
 // come from the caller, so a test drives it with byte strings and a clock
 // of its own.
@@ -71,7 +70,7 @@ inline constexpr int sonda_ms = 1000;
 // bytes as they came, and, once a reader took it, where they came among
 // all it read (the first byte it read is 0).
 struct Rapporto {
-    int riga = 0;
+    int fila = 0;
     int colonna = 0;
     std::string byte;
     std::size_t dove = 0;
@@ -130,6 +129,10 @@ public:
     //  - ESC and one character: Alt and that key;
     //  - one character: with `utf8`, a lead byte and the continuation bytes
     //    (0x80-0xBF) it announces; otherwise one byte.
+    // A key of a report's shape (ESC [ row ; column R) is no key: it is
+    // passed over, owed or not. While reports are owed, what follows a
+    // lone ESC taken for the Esc key, [ row ; column R, is the rest of one
+    // whose ESC came alone in time, and is taken out as that report.
     // Only after an ESC, and inside a sequence, is the next byte waited for,
     // each within resto_ms of the key's byte before it. A byte that cannot
     // continue the key it arrives in ends that key and is taken with it,
@@ -145,18 +148,10 @@ public:
     // order, for the readings that follow.
     Esito aspetta_rapporti(Sorgente& s, long long scadenza);
 
-    // Takes one line into `riga`, up to and with its line end (0x0A), the
-    // end of the bytes, or `massimo` bytes, waiting for it as long as it
-    // takes; the reports owed are taken out of it. `resto_di_rapporto` says
-    // whether, reports still owed, it holds an ESC that begins no whole one,
-    // as the rest of a report partly rubbed out does, or a report but for
-    // its ESC, as one whose ESC a key took: then what in it was typed cannot
-    // be told apart from what is left of the report.
-    Esito prendi_riga(Sorgente& s, std::size_t massimo, std::string& riga, bool& resto_di_rapporto);
-
     // Throws away, and gives, the end of the bytes read ahead where it is
-    // the beginning of a report, from its ESC on: what is left of a report
-    // whose rest will not come.
+    // the beginning of a report that no key begins with, from ESC [ and a
+    // digit on: what is left of a report whose rest will not come, as after
+    // Ctrl-Z, which throws away all the terminal held.
     std::string scarta_rapporto_troncato();
 
     // The bytes read and not taken yet, and where each came among all read
@@ -175,6 +170,7 @@ private:
     };
     struct Lettura;  // a key being read
 
+    Esito prendi_un_tasto(Sorgente& s, std::string& tasto);
     std::string tra(std::size_t da, std::size_t a) const;
     int guarda(Sorgente& s, std::size_t i, long long limite);
     int togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine);
@@ -192,6 +188,9 @@ private:
     std::size_t letti_ = 0;     // bytes read so far
     int dovuti_ = 0;
     std::vector<Rapporto> rapporti_;
+    // Where a lone ESC came that the last key was, while reports were owed.
+    static constexpr std::size_t nessuno = static_cast<std::size_t>(-1);
+    std::size_t esc_solo_ = nessuno;
 };
 
 }  // namespace console

@@ -196,9 +196,7 @@ private:
 // console's ever comes in it. There is nothing to hold.
 struct Ingresso::Stato {};
 
-// The console's keys come as code-page bytes, not UTF-8, so `utf8` is not
-// needed here.
-Ingresso::Ingresso(bool /*utf8*/) : stato_(std::make_unique<Stato>()) {}
+Ingresso::Ingresso() : stato_(std::make_unique<Stato>()) {}
 
 Ingresso::~Ingresso() = default;
 
@@ -230,5 +228,8 @@ bool Ingresso::aspetta_tasto(Celle* celle) {
     if ((c == 0 || c == 0xE0) && _kbhit()) _getch();
     return imparato;
 }
+
+// The measure is made at the first key wait, and nothing comes of it later.
+bool Ingresso::celle_imparate(Celle& /*celle*/) const { return false; }
 
 }  // namespace console::piattaforma

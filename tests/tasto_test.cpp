@@ -200,7 +200,7 @@ TEST(Rapporto, WhatIsAReport) {
         const console::Esame es = console::esamina(c.byte);
         EXPECT_EQ(es.esito, c.esito);
         if (c.esito != console::Esame::si) continue;
-        EXPECT_EQ(es.r.riga, c.riga);
+        EXPECT_EQ(es.r.fila, c.riga);
         EXPECT_EQ(es.r.colonna, c.colonna);
         EXPECT_EQ(es.r.byte.size(), c.lunghezza);
         EXPECT_EQ(es.r.byte, std::string(c.byte).substr(0, c.lunghezza));
@@ -361,7 +361,7 @@ TEST(Lettore, ReportsReadAsTheyCame) {
     ASSERT_EQ(l.prendi_tasto(t), Esito::fatto);
     l.aspetta_rapporti(t, 250);
     ASSERT_EQ(l.rapporti().size(), 2u);
-    EXPECT_EQ(l.rapporti()[0].riga, 7);
+    EXPECT_EQ(l.rapporti()[0].fila, 7);
     EXPECT_EQ(l.rapporti()[0].colonna, 3);
     EXPECT_EQ(l.rapporti()[0].byte, "\x1b[7;3R");
     EXPECT_EQ(l.rapporti()[1].colonna, 5);
@@ -384,57 +384,53 @@ TEST(Lettore, LateReportsAreNoKey) {
     EXPECT_EQ(tasto, " ");
     EXPECT_EQ(l.dovuti(), 0);
     EXPECT_EQ(l.avanti() + t.resto(), "1");
+    // With none owed, a key of a report's shape is passed over all the same.
     Orario senza(subito("\x1b[12;3R" "1"));
     Lettore nessuno(true, adesso);
     ASSERT_EQ(nessuno.prendi_tasto(senza, &tasto), Esito::fatto);
-    EXPECT_EQ(tasto, "\x1b[12;3R");
+    EXPECT_EQ(tasto, "1");
 }
 
-// A reply line as the terminal hands it over, its echo already edited: the
-// reports owed are taken out of it wherever they are. Where an ESC that
-// begins no whole report is left while reports are owed, as the rest of one
-// that Backspace or Ctrl-W rubbed out in part, the line says so: what was
-// typed in it cannot be told apart from what is left of the report.
-TEST(Lettore, ReportsInALine) {
+// The keys of a reply line up to its Enter, as the line's editor is given
+// them: the reports owed are taken out wherever they come, a key of a
+// report's shape is none, owed or not, and every other byte is a key's.
+TEST(Lettore, ReportsAmongTheKeysOfALine) {
     struct {
         const char* nome;
-        std::string digitato;
+        std::vector<Arrivo> digitato;
         int dovuti;
-        std::string riga;
-        bool resto;
+        std::vector<std::string> tasti;
         int ancora;  // reports still owed
     } casi[] = {
-        {"before the reply", rapporti + "2\n", 2, "2\n", false, 0},
-        {"amid the reply", "1\x1b[12;3R" "2\n", 2, "12\n", false, 1},
-        {"after the reply", "2" + rapporti + "\n", 2, "2\n", false, 0},
-        {"only one owed", rapporti + "2\n", 1, "\x1b[12;5R" "2\n", false, 0},
-        {"none owed", "\x1b[12;3R" "2\n", 0, "\x1b[12;3R" "2\n", false, 0},
-        {"nothing else", "\x1b[12;3R\n", 2, "\n", false, 1},
-        {"Backspace over the last byte", "\x1b[12;3R\x1b[12;5" "2\n", 2, "\x1b[12;5" "2\n", true, 1},
-        {"Ctrl-W over a column", "\x1b[12;3R\x1b[12;" "2\n", 2, "\x1b[12;" "2\n", true, 1},
-        {"the reply before, then Backspace", "2\x1b[12;3R\x1b[12;5\n", 2, "2\x1b[12;5\n", true, 1},
-        {"a report rubbed out, one after it", "\x1b[12;32\x1b[12;5R\n", 2, "\x1b[12;32\n", true, 1},
-        {"an arrow while owed", "\x1b[A" "3\n", 2, "\x1b[A" "3\n", true, 2},
-        {"an arrow, then a report", "\x1b[A\x1b[12;3R" "3\n", 2, "\x1b[A" "3\n", true, 1},
-        {"a report cut short, one owed", "\x1b[12;3" "3\n", 1, "\x1b[12;3" "3\n", true, 1},
-        {"a lone Esc at the end", "2\x1b\n", 1, "2\x1b\n", true, 1},
-        {"an arrow once none is owed", "\x1b[12;3R\x1b[A" "3\n", 1, "\x1b[A" "3\n", false, 0},
-        {"a report but for its ESC", "[12;5R" "2\n", 2, "[12;5R" "2\n", true, 2},
-        {"the reply, then a report but for its ESC", "2[12;5R\n", 1, "2[12;5R\n", true, 1},
-        {"a report but for its ESC once none is owed", "[12;5R" "2\n", 0, "[12;5R" "2\n", false, 0},
-        {"a [ that begins no report", "[12;5" "2\n", 2, "[12;5" "2\n", false, 2},
-        {"a NUL is a byte of the line", std::string("2\0" "3\n", 4), 2, std::string("2\0" "3\n", 4), false, 2},
+        {"before the reply", subito(rapporti + "2\n"), 2, {"2", "\n"}, 0},
+        {"amid the reply", subito("1\x1b[12;3R" "2\n"), 2, {"1", "2", "\n"}, 1},
+        {"after the reply", subito("2" + rapporti + "\n"), 2, {"2", "\n"}, 0},
+        {"only one owed", subito(rapporti + "2\n"), 1, {"2", "\n"}, 0},
+        {"none owed", subito("\x1b[12;3R" "2\n"), 0, {"2", "\n"}, 0},
+        {"Shift+F3 of xterm, none owed", subito("2\x1b[1;2R\n"), 0, {"2", "\n"}, 0},
+        {"nothing else", subito("\x1b[12;3R\n"), 2, {"\n"}, 1},
+        {"an arrow while owed", subito("\x1b[A" "3\n"), 2, {"\x1b[A", "3", "\n"}, 2},
+        {"an arrow, then a report", subito("\x1b[A\x1b[12;3R" "3\n"), 2, {"\x1b[A", "3", "\n"}, 1},
+        {"an arrow once none is owed", subito("\x1b[12;3R\x1b[A" "3\n"), 1, {"\x1b[A", "3", "\n"}, 0},
+        {"a report whose ESC came alone", poi(subito("\x1b"), subito("[12;3R" "2\n", 300)), 2, {"\x1b", "2", "\n"},
+         1},
+        {"a [ after a lone Esc that begins no report", poi(subito("\x1b"), subito("[1x\n", 300)), 2,
+         {"\x1b", "[", "1", "x", "\n"}, 2},
+        {"a report but for its ESC, none owed", subito("[12;5R" "2\n"), 0, {"[", "1", "2", ";", "5", "R", "2", "\n"},
+         0},
+        {"a NUL is a key", subito(std::string("2\0" "3\n", 4)), 2, {"2", std::string(1, '\0'), "3", "\n"}, 2},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Orario t(subito(c.digitato + "9\n"));
+        Orario t(poi(c.digitato, subito("9\n", 1000)));
         Lettore l(true, adesso);
         l.aggiungi_dovuti(c.dovuti);
-        std::string riga;
-        bool resto = !c.resto;
-        ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
-        EXPECT_EQ(riga, c.riga);
-        EXPECT_EQ(resto, c.resto);
+        std::vector<std::string> tasti;
+        for (std::string tasto; tasto != "\n" && tasti.size() < 20;) {
+            ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+            tasti.push_back(tasto);
+        }
+        EXPECT_EQ(tasti, c.tasti);
         EXPECT_EQ(l.dovuti(), c.ancora);
         EXPECT_EQ(l.avanti() + t.resto(), "9\n") << "read past the line";
     }
@@ -451,85 +447,13 @@ TEST(Lettore, AReportIsBytesThatCameTogether) {
     l.aspetta_rapporti(t, 250);
     ASSERT_EQ(l.rapporti().size(), 1u);
     EXPECT_EQ(l.rapporti()[0].dove, 6u);  // after x and ESC [ 1 2 ;
-    std::string riga;
-    bool resto = false;
-    ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
-    EXPECT_EQ(riga, "\x1b[12;5R\n");
-    EXPECT_TRUE(resto);
-    EXPECT_EQ(l.dovuti(), 1);
-    // Read by a key wait instead, the same bytes are a key, no report.
-    Orario k(subito("x\x1b[12;" "\x1b[12;5R" "5R\n"));
-    Lettore lk(true, adesso);
-    lk.aggiungi_dovuti(2);
-    ASSERT_EQ(lk.prendi_tasto(k), Esito::fatto);
-    lk.aspetta_rapporti(k, 250);
+    // The bytes left around it are a key, of a report's shape: passed over,
+    // and no report.
     std::string tasto;
-    ASSERT_EQ(lk.prendi_tasto(k, &tasto), Esito::fatto);
-    EXPECT_EQ(tasto, "\x1b[12;5R");
-    EXPECT_EQ(lk.dovuti(), 1);
-}
-
-// A line longer than the most a reading takes goes on in the next reading,
-// but never from inside a report owed: the report is left whole for the
-// next reading, which takes it out, and a reading that finds nothing but
-// reports reads on. The readings hold every byte typed, in order, and end
-// with an empty one at the end of the bytes; one holds what is left of a
-// report where the bytes end inside it, or where a report's beginning is
-// longer than a reading.
-TEST(Lettore, ALineIsNeverCutInsideAReport) {
-    struct {
-        const char* nome;
-        std::string digitato;
-        size_t massimo;
-        int dovuti;
-        std::vector<std::string> letture;  // the empty one at the end left out
-        bool resto;                        // the last one holds what is left of a report
-    } casi[] = {
-        {"a report across the cut", "12345" + rapporti + "6\n7", 8, 2, {"12345", "6", "\n", "7"}, false},
-        {"one report owed, across the cut", "12345\x1b[12;3R" "6\n", 8, 1, {"12345", "6", "\n"}, false},
-        {"a report just after the first byte", "1\x1b[123;45R" "2\n", 9, 2, {"1", "2\n"}, false},
-        {"no ESC near the cut", "12345678" "9\n", 8, 2, {"12345678", "9\n"}, false},
-        {"a report's longest beginning ends at the cut", "12\x1b[12345;12345R" "3\n", 15, 2, {"12", "3", "\n"},
-         false},
-        {"the bytes end inside a report", "2\x1b[12", 8, 2, {"2\x1b[12"}, true},
-        {"a report's beginning longer than a reading", "\x1b[12345;1", 8, 2, {"\x1b[12345;", "1"}, false},
-    };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        Orario t(subito(c.digitato));
-        Lettore l(true, adesso);
-        l.aggiungi_dovuti(c.dovuti);
-        std::string riga = "?";
-        std::vector<std::string> letture;
-        bool resto = false, ultimo = false;
-        for (int n = 0; n < 10; ++n) {
-            ASSERT_EQ(l.prendi_riga(t, c.massimo, riga, resto), Esito::fatto);
-            EXPECT_LE(riga.size(), c.massimo);
-            if (riga.empty()) break;
-            letture.push_back(riga);
-            ultimo = resto;
-        }
-        EXPECT_EQ(letture, c.letture);
-        EXPECT_EQ(ultimo, c.resto);
-    }
-}
-
-// In a line, a report is made of the line's bytes only: where a reading
-// ends at its most inside a report's beginning, the byte read ahead after
-// it, though it would end the report, is the next reading's. (Its R came
-// too late for the wait for the reports to take the report whole.)
-TEST(Lettore, AReportInALineIsOfTheLinesBytesOnly) {
-    Orario t(poi(subito("\x1b[12345;1"), subito("R2\n", 300)));
-    Lettore l(true, adesso);
-    l.aggiungi_dovuti(2);
-    l.aspetta_rapporti(t, 1000);
-    ASSERT_EQ(l.avanti(), "\x1b[12345;1R2\n") << "not all read ahead";
-    std::string riga;
-    bool resto = false;
-    ASSERT_EQ(l.prendi_riga(t, 9, riga, resto), Esito::fatto);
-    EXPECT_EQ(riga, "\x1b[12345;1");
-    EXPECT_TRUE(resto);
-    EXPECT_EQ(l.dovuti(), 2);
+    ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+    EXPECT_EQ(tasto, "\n");
+    EXPECT_EQ(l.dovuti(), 1);
+    EXPECT_EQ(l.rapporti().size(), 1u);
 }
 
 // A stop asked for in the middle of a reading ends it with nothing taken
@@ -573,20 +497,20 @@ TEST(Lettore, AStopLeavesTheReadingToBeMadeAgain) {
         EXPECT_EQ(l.avanti() + t.resto(), "");
     }
     {
-        SCOPED_TRACE("a line");
+        SCOPED_TRACE("before any byte");
         Orario t(poi(fermata(), subito("2\n")));
         Lettore l(true, adesso);
-        std::string riga;
-        bool resto = false;
-        EXPECT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fermata);
-        ASSERT_EQ(l.prendi_riga(t, 4096, riga, resto), Esito::fatto);
-        EXPECT_EQ(riga, "2\n");
+        std::string tasto;
+        EXPECT_EQ(l.prendi_tasto(t, &tasto), Esito::fermata);
+        ASSERT_EQ(l.prendi_tasto(t, &tasto), Esito::fatto);
+        EXPECT_EQ(tasto, "2");
     }
 }
 
 // What the terminal's Ctrl-Z leaves of a report coming in, whose rest it
-// throws away: the beginning of one at the end of the bytes read ahead is
-// thrown away; anything else stays.
+// throws away: the beginning of one at the end of the bytes read ahead,
+// from ESC [ and a digit on, is thrown away; anything else stays, Esc and
+// Alt+[ too, which are the player's keys as much as a report's beginning.
 TEST(Lettore, AReportCutShortIsThrownAway) {
     struct {
         const char* nome;
@@ -595,7 +519,9 @@ TEST(Lettore, AReportCutShortIsThrownAway) {
         std::string resta;  // read ahead still
     } casi[] = {
         {"its row", "x\x1b[12", "\x1b[12", "x"},
-        {"its ESC alone", "1\n\x1b", "\x1b", "1\n"},
+        {"its first digit", "\x1b[1", "\x1b[1", ""},
+        {"its ESC alone, or Esc", "1\n\x1b", "", "1\n\x1b"},
+        {"its ESC [, or Alt+[", "1\x1b[", "", "1\x1b["},
         {"a whole report is taken, not thrown away", "1\x1b[12;3R", "", "1"},
         {"an arrow stays", "\x1b[A", "", "\x1b[A"},
         {"a report's beginning not at the end stays", "\x1b[12" "3\n", "", "\x1b[123\n"},
