@@ -40,8 +40,7 @@ void Vista::scrivi(const std::string& byte) {
                 sospeso_.clear();
             } else if (finale) {
                 if (sospeso_ == richiesta_posizione) {
-                    const size_t cima = celle_.size() - static_cast<size_t>(righe_);
-                    risposte_.push_back("\x1b[" + std::to_string(y_ - cima + 1) + ";" + std::to_string(x_ + 1) + "R");
+                    risposte_.push_back("\x1b[" + std::to_string(y_ - cima() + 1) + ";" + std::to_string(x_ + 1) + "R");
                 } else {
                     estranei_.push_back(sospeso_);
                 }
@@ -102,6 +101,8 @@ void Vista::metti(const std::string& carattere, int larghezza) {
         a_capo_ = true;
     }
 }
+
+std::pair<int, int> Vista::cursore() const { return {x_, static_cast<int>(y_) - static_cast<int>(cima())}; }
 
 void Vista::ridimensiona(int colonne, int righe) {
     for (auto& riga : celle_) riga.resize(static_cast<size_t>(colonne));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pty {
@@ -53,6 +54,10 @@ public:
     // Rows that the terminal's own wrap continued on the next row.
     size_t continuate() const;
 
+    // The cursor's column, the last while a wrap is pending, and its row on
+    // the screen, both from 0.
+    std::pair<int, int> cursore() const;
+
     // The answers owed to the cursor position requests written so far, as
     // xterm sends them (ESC [ row ; column R, from 1, the row on the
     // screen), oldest first; prendi_risposte hands them over once.
@@ -65,6 +70,7 @@ private:
     void nuova_riga();
     void scendi();
     void metti(const std::string& carattere, int larghezza);
+    size_t cima() const { return celle_.size() - static_cast<size_t>(righe_); }
 
     int colonne_, righe_;
     bool utf8_, larghe_;
