@@ -1,6 +1,8 @@
 // The screen model.
 #include "tests/pty/vista.h"
 
+#include <algorithm>
+
 namespace pty {
 
 namespace {
@@ -40,17 +42,17 @@ void Vista::scrivi(const std::string& byte) {
                 sospeso_.clear();
             } else if (finale) {
                 if (sospeso_ == richiesta_posizione) {
-                    const size_t cima = celle_.size() - static_cast<size_t>(righe_);
-                    risposte_.push_back("\x1b[" + std::to_string(y_ - cima + 1) + ";" + std::to_string(x_ + 1) + "R");
-                } else {
+                    risposte_.push_back("\x1b[" + std::to_string(y_ - cima() + 1) + ";" + std::to_string(x_ + 1) + "R");
+                } else if (!esegui(sospeso_)) {
                     estranei_.push_back(sospeso_);
                 }
                 sospeso_.clear();
             }
             continue;
         }
-        if (c == '\r' || c == '\n') {
+        if (c == '\r' || c == '\n' || c == '\b') {
             if (c == '\r') x_ = 0;
+            else if (c == '\b') x_ = std::max(x_ - 1, 0);
             else scendi();
             a_capo_ = false;
             ++i;
@@ -102,6 +104,53 @@ void Vista::metti(const std::string& carattere, int larghezza) {
         a_capo_ = true;
     }
 }
+
+// The cursor controls of a reply line, ESC [ and a number or none before
+// the final byte: carried out, or false for any other sequence.
+bool Vista::esegui(const std::string& sequenza) {
+    const std::string numero = sequenza.substr(2, sequenza.size() - 3);
+    if (numero.find_first_not_of("0123456789") != std::string::npos) return false;
+    int n = 0;
+    for (char c : numero) n = std::min(n * 10 + (c - '0'), 1 << 20);
+    const int passi = std::max(n, 1);
+    switch (sequenza.back()) {
+    case 'A':
+        // Not above the screen's top row: the rows scrolled off are out of
+        // reach.
+        if (y_ > cima()) y_ -= std::min(y_ - cima(), static_cast<size_t>(passi));
+        break;
+    case 'C':
+        x_ = std::min(x_ + passi, colonne_ - 1);
+        break;
+    case 'D':
+        x_ = std::max(x_ - passi, 0);
+        break;
+    case 'J':
+        if (n != 0) return false;
+        cancella(y_, static_cast<size_t>(x_));
+        for (size_t k = y_ + 1; k < celle_.size(); ++k) cancella(k, 0);
+        break;
+    case 'K':
+        if (n != 0) return false;
+        cancella(y_, static_cast<size_t>(x_));
+        break;
+    default:
+        return false;
+    }
+    a_capo_ = false;
+    return true;
+}
+
+// Blanks the cells of a row from `da` on, and the first half of a two-cell
+// character whose second half is there. Whether the terminal's wrap
+// continued the row stays noted.
+void Vista::cancella(size_t riga, size_t da) {
+    std::vector<std::string>& r = celle_[riga];
+    if (da < r.size() && r[da] == meta && da > 0) r[da - 1].clear();
+    for (size_t k = da; k < r.size(); ++k) r[k].clear();
+}
+
+std::pair<int, int> Vista::cursore() const { return {x_, static_cast<int>(y_) - static_cast<int>(cima())}; }
 
 void Vista::ridimensiona(int colonne, int righe) {
     for (auto& riga : celle_) riga.resize(static_cast<size_t>(colonne));

@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pty {
 
-// The one control sequence the program may write besides line ends: the
-// cursor position request of its question to the terminal.
+// The cursor position request of the program's question to the terminal.
 inline const std::string richiesta_posizione = "\x1b[6n";
 
 // The sonda, the program's question to the terminal, whole, as it writes it
@@ -28,12 +28,23 @@ bool ambigua(char32_t c);
 // for the ambiguous ones where `larghe_ambigue` (xterm -cjk_width); a
 // character written in the last column leaves the cursor there with a wrap
 // pending, and the next character wraps first, as does a two-cell one that
-// does not fit; CR and LF drop the pending wrap; past the last row the
-// screen scrolls. A character written over half of a two-cell one blanks
-// its other half. Of the controls it knows only CR, LF and the cursor
-// position request, each of which it notes with where the cursor was;
-// anything else is noted as foreign, and shown nowhere. Every row ever
-// shown is kept, the rows scrolled off too.
+// does not fit; past the last row the screen scrolls. A character written
+// over half of a two-cell one blanks its other half. Of the controls it
+// knows only those a reply line is drawn with, where n is a number, none
+// or 0 meaning 1:
+//   CR and LF;
+//   BS, and ESC [ n D: back one column, or n, not past the first;
+//   ESC [ n C: forward n columns, not past the last, never wrapping;
+//   ESC [ n A: up n rows, not above the screen's top row;
+//   ESC [ K and ESC [ 0 K: erase from the cursor to the end of its row;
+//   ESC [ J and ESC [ 0 J: that, and every row of the screen below it;
+//   ESC [ 6 n, the cursor position request: noted with where the cursor was.
+// All but the request drop a pending wrap; with one pending, the cursor is
+// in the last column, and moves and erasures start from there, as in
+// xterm. Erased cells are blanks, and half a two-cell character erased
+// erases the whole. Anything else is noted as foreign, and shown nowhere.
+// Every row ever shown is kept, the rows scrolled off too, out of the
+// cursor's reach.
 class Vista {
 public:
     Vista(int colonne, int righe, bool utf8, bool larghe_ambigue = false);
@@ -50,8 +61,13 @@ public:
     // The rows on the screen now.
     std::vector<std::string> schermo() const;
 
-    // Rows that the terminal's own wrap continued on the next row.
+    // Rows that the terminal's own wrap continued on the next row, erased
+    // since or not.
     size_t continuate() const;
+
+    // The cursor's column, the last while a wrap is pending, and its row on
+    // the screen, both from 0.
+    std::pair<int, int> cursore() const;
 
     // The answers owed to the cursor position requests written so far, as
     // xterm sends them (ESC [ row ; column R, from 1, the row on the
@@ -65,6 +81,9 @@ private:
     void nuova_riga();
     void scendi();
     void metti(const std::string& carattere, int larghezza);
+    bool esegui(const std::string& sequenza);
+    void cancella(size_t riga, size_t da);
+    size_t cima() const { return celle_.size() - static_cast<size_t>(righe_); }
 
     int colonne_, righe_;
     bool utf8_, larghe_;
