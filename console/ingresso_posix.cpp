@@ -625,7 +625,8 @@ struct Ingresso::Stato {
     bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, Celle celle, std::string& testo) {
         const termios& n = s.normale();
         Riga riga([in_utf8, celle](std::string_view c) { return celle_carattere(c, in_utf8, celle); }, caratteri_di(n),
-                  colonne_di(s.fd()), (n.c_lflag & ECHO) != 0);
+                  colonne_di(s.fd()), (n.c_lflag & ECHO) != 0,
+                  (n.c_oflag & OPOST) && (n.c_oflag & ONLCR) ? "\n" : "\r\n");
         for (;;) {
             std::string tasto;
             const Esito e = l.prendi_tasto(s, &tasto);

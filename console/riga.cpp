@@ -153,8 +153,9 @@ bool blank(const std::string& c) { return c == " "; }
 
 }  // namespace
 
-Riga::Riga(std::function<int(std::string_view)> celle, Caratteri caratteri, int colonne, bool eco)
-    : celle_(std::move(celle)), caratteri_(caratteri), colonne_(std::max(colonne, 0)), eco_(eco) {}
+Riga::Riga(std::function<int(std::string_view)> celle, Caratteri caratteri, int colonne, bool eco,
+           std::string_view a_capo)
+    : celle_(std::move(celle)), caratteri_(caratteri), colonne_(std::max(colonne, 0)), eco_(eco), a_capo_(a_capo) {}
 
 std::string Riga::testo() const {
     std::string t;
@@ -162,11 +163,7 @@ std::string Riga::testo() const {
     return t;
 }
 
-std::size_t Riga::byte() const {
-    std::size_t n = 0;
-    for (const std::string& c : caratteri_riga_) n += c.size();
-    return n;
-}
+std::size_t Riga::byte() const { return byte_; }
 
 std::size_t Riga::cursore() const {
     std::size_t n = 0;
@@ -202,7 +199,7 @@ Riga::Posto Riga::posto(std::size_t k) const {
 // Where the cursor goes after the last character: the start of the next
 // row where the line fills its last row.
 Riga::Posto Riga::dopo_la_fine() const {
-    Posto p = posto(caratteri_riga_.size());
+    Posto p = fine_;
     if (colonne_ > 0 && p.colonna >= colonne_) {
         ++p.fila;
         p.colonna = 0;
@@ -224,7 +221,7 @@ void Riga::disegna() {
     su(y_);
     disegno_ += "\r\x1b[J";
     for (const std::string& c : caratteri_riga_) disegno_ += c;
-    y_ = posto(caratteri_riga_.size()).fila;
+    y_ = fine_.fila;
     metti_cursore(cursore_);
 }
 
@@ -233,7 +230,7 @@ void Riga::metti_cursore(std::size_t k) {
     const bool in_fondo = k == caratteri_riga_.size();
     const Posto p = in_fondo ? dopo_la_fine() : posto(k);
     if (p.fila > y_) {
-        disegno_ += "\r\n";
+        disegno_ += a_capo_;
         y_ = p.fila;
         return;
     }
@@ -251,10 +248,17 @@ void Riga::inserisci(std::string_view carattere, int celle) {
     caratteri_riga_.insert(caratteri_riga_.begin() + static_cast<long>(cursore_), std::string(carattere));
     larghezze_.insert(larghezze_.begin() + static_cast<long>(cursore_), celle);
     ++cursore_;
+    byte_ += carattere.size();
     // Typed at the end of the line, where it fits in the row: only the
     // character itself is written, so that a pasted line costs its length.
     const int larghezza = colonne_ > 0 ? colonne_ : INT_MAX;
-    if (eco_ && in_fondo && prima.colonna + celle <= larghezza) {
+    const bool sta = prima.colonna + celle <= larghezza;
+    if (in_fondo && sta) {
+        fine_ = {prima.fila, prima.colonna + celle};
+    } else {
+        fine_ = posto(caratteri_riga_.size());
+    }
+    if (eco_ && in_fondo && sta) {
         disegno_ += carattere;
         metti_cursore(cursore_);
         return;
@@ -264,9 +268,11 @@ void Riga::inserisci(std::string_view carattere, int celle) {
 
 void Riga::togli(std::size_t da, std::size_t a) {
     if (da >= a) return;
+    for (std::size_t i = da; i < a; ++i) byte_ -= caratteri_riga_[i].size();
     caratteri_riga_.erase(caratteri_riga_.begin() + static_cast<long>(da), caratteri_riga_.begin() + static_cast<long>(a));
     larghezze_.erase(larghezze_.begin() + static_cast<long>(da), larghezze_.begin() + static_cast<long>(a));
     cursore_ = da;
+    fine_ = posto(caratteri_riga_.size());
     disegna();
 }
 
@@ -279,12 +285,14 @@ Chiusura Riga::chiudi(Chiusura c) {
         // Past a full last row the cursor is at the start of the next
         // already, as after the terminal's own echo of the line end.
         const Posto p = dopo_la_fine();
-        if (p.colonna > 0 || p.fila == 0) disegno_ += "\r\n";
+        if (p.colonna > 0 || p.fila == 0) disegno_ += a_capo_;
     }
     if (c == Chiusura::invio) inviata_ = testo();
     caratteri_riga_.clear();
     larghezze_.clear();
     cursore_ = 0;
+    byte_ = 0;
+    fine_ = {};
     y_ = 0;
     return c;
 }
@@ -329,6 +337,7 @@ void Riga::ridimensiona(int colonne) {
     colonne = std::max(colonne, 0);
     if (colonne == colonne_) return;
     colonne_ = colonne;
+    fine_ = posto(caratteri_riga_.size());
     disegna();
 }
 
@@ -340,7 +349,7 @@ void Riga::lascia() {
         disegna();
     }
     const Posto p = dopo_la_fine();
-    if (p.colonna > 0 || p.fila == 0) disegno_ += "\r\n";
+    if (p.colonna > 0 || p.fila == 0) disegno_ += a_capo_;
     cursore_ = c;
     y_ = 0;
 }

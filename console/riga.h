@@ -51,7 +51,11 @@ public:
     // `colonne` is the window's width, 0 where unknown: then no row wraps.
     // Without `eco` nothing is drawn, as a terminal set to no echo shows
     // nothing of what is typed.
-    Riga(std::function<int(std::string_view)> celle, Caratteri caratteri, int colonne, bool eco);
+    // `a_capo` goes to the start of the next row: CR LF, or LF alone where
+    // the terminal itself writes that as CR LF (ONLCR), so that what it
+    // shows is the bytes its own echo would have given.
+    Riga(std::function<int(std::string_view)> celle, Caratteri caratteri, int colonne, bool eco,
+         std::string_view a_capo = "\r\n");
 
     // Takes one whole key, as the reader of the terminal gives it: an
     // editing key edits the line, a character goes in at the cursor, and
@@ -92,8 +96,8 @@ public:
     std::string prendi_disegno();
 
     // The most bytes a line holds: a key that would make it longer does
-    // nothing, as a terminal's own line has a limit too.
-    static constexpr std::size_t massimo = 4095;
+    // nothing. Far beyond any reply, and beyond a pasted text's lines too.
+    static constexpr std::size_t massimo = 1 << 20;
 
 private:
     struct Posto {
@@ -115,9 +119,12 @@ private:
     Caratteri caratteri_;
     int colonne_;
     bool eco_;
+    std::string a_capo_;
     std::vector<std::string> caratteri_riga_;  // the line, a character each
     std::vector<int> larghezze_;               // the cells of each
     std::size_t cursore_ = 0;                  // an index of caratteri_riga_
+    std::size_t byte_ = 0;                     // the bytes of the line
+    Posto fine_;                               // posto() past the last character
     int y_ = 0;                                // the cursor's row on the screen, from the line's first
     std::string disegno_;
     std::string inviata_;
