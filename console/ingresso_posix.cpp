@@ -394,8 +394,11 @@ public:
         segnali_.manda(sig, getpid());
     }
 
-private:
+    // Whether the terminal is ours: where it is another job's, nothing is
+    // read or drawn, and its settings are left alone.
     bool in_primo_piano() const { return !di_controllo_ || tcgetpgrp(fd_) == getpgrp(); }
+
+private:
 
     // Returns once this process group owns the terminal. In the background it
     // stops as the terminal driver would stop a job that changes the
@@ -590,9 +593,12 @@ struct Ingresso::Stato {
             const int fine = fine_chiesta;
             fermata_chiesta = 0;
             fine_chiesta = 0;
-            aspetta_dovuti(s);
+            // In the background (a SIGCONT from kill, or bg) the terminal
+            // and what it sends are another job's.
+            const bool nostro = s.in_primo_piano();
+            if (nostro) aspetta_dovuti(s);
             if (lettore.dovuti() > 0) lettore.scarta_rapporto_troncato();
-            if (riga) {
+            if (riga && nostro) {
                 riga->lascia();
                 disegna(s, *riga);
             }
