@@ -103,7 +103,7 @@ const std::vector<int>& segnali_fine() {
 
 void alla_fine(int sig) { fine_chiesta = sig; }
 
-void alla_sospensione(int) { fermata_chiesta = 1; }
+void alla_fermata(int) { fermata_chiesta = 1; }
 
 void alla_ripresa(int) { ripreso = 1; }
 
@@ -140,7 +140,7 @@ public:
         if (armato_) return;
         vecchie_.resize(segnali_fine().size() + 2);
         for (size_t i = 0; i < segnali_fine().size(); ++i) installa(segnali_fine()[i], alla_fine, vecchie_[i]);
-        installa(SIGTSTP, alla_sospensione, vecchie_[vecchie_.size() - 2]);
+        installa(SIGTSTP, alla_fermata, vecchie_[vecchie_.size() - 2]);
         installa(SIGWINCH, alla_finestra, vecchie_.back());
         armato_ = true;
     }

@@ -24,9 +24,9 @@ constexpr int inizio_troncato = 2;
 // Alt+[ two; ESC [ and a digit, and nothing more in time, is no key.
 constexpr std::size_t inizio_di_nessun_tasto = 3;
 
-// The pause for the rest of a report's beginning that is no key: as long
-// as it takes.
-constexpr int senza_fine = INT_MAX;
+// The pause for the rest of a report's beginning that is no key: the
+// longest one there is, some 24 days, as long as it takes.
+constexpr int pausa_piu_lunga = INT_MAX;
 
 bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 
@@ -73,17 +73,17 @@ const std::string_view sonda =
 Esame esamina(std::string_view byte) {
     Esame es;
     if (byte.empty() || byte[0] != esc) return es;
-    if (byte.size() == 1) return es.esito = Esame::forse, es;
+    if (byte.size() == 1) return es.verdetto = Esame::forse, es;
     if (byte[1] != '[') return es;
     std::size_t i = 2;
     bool finiti = false;
     if (!numero(byte, i, es.r.fila, finiti)) return es;
-    if (finiti) return es.esito = Esame::forse, es;
+    if (finiti) return es.verdetto = Esame::forse, es;
     if (byte[i++] != ';') return es;
     if (!numero(byte, i, es.r.colonna, finiti)) return es;
-    if (finiti) return es.esito = Esame::forse, es;
+    if (finiti) return es.verdetto = Esame::forse, es;
     if (byte[i++] != 'R') return es;
-    es.esito = Esame::si;
+    es.verdetto = Esame::si;
     es.r.byte = std::string(byte.substr(0, i));
     return es;
 }
@@ -153,14 +153,14 @@ int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long lim
     std::string letti(1, static_cast<char>(esc));
     for (std::size_t j = i + 1;; ++j) {
         Esame es = esamina(letti);
-        if (es.esito == Esame::si) {
+        if (es.verdetto == Esame::si) {
             es.r.dove = avanti_[i].dove;
             rapporti_.push_back(std::move(es.r));
             avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.begin() + static_cast<long>(j));
             --dovuti_;
             return 1;
         }
-        if (es.esito == Esame::no) return 0;
+        if (es.verdetto == Esame::no) return 0;
         int c = nessun_byte;
         if (pausa >= 0) {
             c = guarda(s, j, std::min(avanti_[j - 1].quando + pausa, limite));
@@ -179,7 +179,7 @@ int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long lim
 std::size_t Lettore::dopo_inizio(std::size_t i) const {
     std::size_t k = i + 1;
     while (k < avanti_.size() && avanti_[k].dove == avanti_[k - 1].dove + 1 &&
-           esamina(tra(i, k + 1)).esito == Esame::forse) {
+           esamina(tra(i, k + 1)).verdetto == Esame::forse) {
         ++k;
     }
     return k;
@@ -269,7 +269,7 @@ Esito Lettore::prendi_tasto(Sorgente& s, std::string* tasto) {
         if (e != Esito::fatto) return e;
         // A key of a report's shape is one that came with none owed, or a
         // key no editing needs (xterm's Shift+F3): taken for neither.
-        if (esamina(t).esito == Esame::si) continue;
+        if (esamina(t).verdetto == Esame::si) continue;
         if (tasto) *tasto = std::move(t);
         return e;
     }
@@ -304,7 +304,7 @@ Esito Lettore::prendi_un_tasto(Sorgente& s, std::string& tasto) {
         int preso = togli_rapporto(s, h, resto_ms, mai, 0);
         if (preso == inizio_troncato && dopo_inizio(h) - h < inizio_di_nessun_tasto) break;  // Esc, Alt+[
         if (preso == inizio_troncato) {
-            preso = togli_rapporto(s, h, senza_fine, mai, 0);
+            preso = togli_rapporto(s, h, pausa_piu_lunga, mai, 0);
             if (preso == sorgente_fermata) return Esito::fermata;
             if (preso == inizio_troncato) return Esito::chiusa;  // no byte can come
             if (preso == 0) h = dopo_inizio(h);
@@ -349,7 +349,7 @@ std::string Lettore::scarta_rapporto_troncato() {
         if (avanti_[i].byte != esc) continue;
         const std::string coda = tra(i, avanti_.size());
         // Esc and Alt+[ are the player's keys, kept.
-        if (coda.size() >= inizio_di_nessun_tasto && esamina(coda).esito == Esame::forse) {
+        if (coda.size() >= inizio_di_nessun_tasto && esamina(coda).verdetto == Esame::forse) {
             scartati = coda;
             avanti_.erase(avanti_.begin() + static_cast<long>(i), avanti_.end());
         }

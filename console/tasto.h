@@ -80,7 +80,7 @@ struct Rapporto {
 // (`no`), the beginning of one (`forse`), or a whole one (`si`, in `r`,
 // whose bytes are those it takes).
 struct Esame {
-    enum Esito { no, forse, si } esito = no;
+    enum Verdetto { no, forse, si } verdetto = no;
     Rapporto r;
 };
 Esame esamina(std::string_view byte);

@@ -26,7 +26,8 @@
 
 namespace {
 
-struct Esito {
+// What one run of the program left: its output and its exit status.
+struct Corsa {
     std::string uscita;
     int stato = -1;  // exit status, or -1 when it did not exit normally
 };
@@ -53,7 +54,7 @@ enum class Uscita { file, chiusa, piena, pipe_senza_lettore };
 // Runs the program on `ingresso` (nullptr: standard input closed) under the
 // locale `lc_all`, with standard output to a file, closed, on a full
 // device, or on a pipe nobody reads. Kills it if it has not ended within a minute.
-Esito esegui(const std::string* ingresso, const char* lc_all = "C",
+Corsa esegui(const std::string* ingresso, const char* lc_all = "C",
              Uscita uscita = Uscita::file, std::vector<std::string> argomenti = {}) {
     std::string in = ingresso ? file_temporaneo(*ingresso) : "";
     std::string out = file_temporaneo("");
@@ -92,7 +93,7 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
         execv(TELEQUIZ_BINARIO, argv.data());
         _exit(127);
     }
-    Esito esito;
+    Corsa corsa;
     int stato = 0;
     auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &stato, WNOHANG) == 0) {
@@ -104,14 +105,14 @@ Esito esegui(const std::string* ingresso, const char* lc_all = "C",
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(stato)) esito.stato = WEXITSTATUS(stato);
-    esito.uscita = leggi_file(out);
+    if (WIFEXITED(stato)) corsa.stato = WEXITSTATUS(stato);
+    corsa.uscita = leggi_file(out);
     if (ingresso) unlink(in.c_str());
     unlink(out.c_str());
-    return esito;
+    return corsa;
 }
 
-Esito esegui(const std::string& ingresso, const char* lc_all = "C") {
+Corsa esegui(const std::string& ingresso, const char* lc_all = "C") {
     return esegui(&ingresso, lc_all);
 }
 
@@ -173,11 +174,11 @@ TEST(Programma, AllSkippedGivesTheExactBytes) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Esito e = esegui(c.ingresso);
+        Corsa e = esegui(c.ingresso);
         EXPECT_EQ(e.stato, 0);
         EXPECT_EQ(e.uscita, saltate_cp850);
     }
-    Esito chiusa = esegui(nullptr);
+    Corsa chiusa = esegui(nullptr);
     EXPECT_EQ(chiusa.stato, 0);
     EXPECT_EQ(chiusa.uscita, saltate_cp850);
 }
@@ -187,7 +188,7 @@ TEST(Programma, Utf8LocaleWritesTheSameTextInUtf8) {
     const std::string zeri = ripeti("0\n", numero_domande);
     for (const char* locale : {"C.UTF-8", "xx_YY.utf8"}) {  // the second is not installed
         SCOPED_TRACE(locale);
-        Esito e = esegui(&zeri, locale);
+        Corsa e = esegui(&zeri, locale);
         EXPECT_EQ(e.stato, 0);
         EXPECT_EQ(e.uscita, saltate_utf8);
     }
@@ -221,7 +222,7 @@ TEST(Programma, RepliesDecideTheBlocksAndTheScore) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Esito e = esegui(c.ingresso);
+        Corsa e = esegui(c.ingresso);
         EXPECT_EQ(e.stato, 0);
         EXPECT_EQ(e.uscita, uscita_prevista(c.blocchi, c.punti));
     }
@@ -229,7 +230,7 @@ TEST(Programma, RepliesDecideTheBlocksAndTheScore) {
 
 TEST(Programma, ManyOutOfRangeRepliesEnd) {
     constexpr int volte = 100000;
-    Esito e = esegui(ripeti("5\n", volte));
+    Corsa e = esegui(ripeti("5\n", volte));
     EXPECT_EQ(e.stato, 0);
     std::vector<int> blocchi(volte + 1, 1);
     EXPECT_EQ(e.uscita, uscita_prevista(da(2, blocchi), 34));
@@ -245,7 +246,7 @@ TEST(Programma, EndsWithStatusZeroWhateverOutputDoes) {
 
 TEST(Programma, ArgumentsAreIgnored) {
     const std::string zeri = ripeti("0\n", numero_domande);
-    Esito e = esegui(&zeri, "C", Uscita::file, {"--help", "-x", "altro"});
+    Corsa e = esegui(&zeri, "C", Uscita::file, {"--help", "-x", "altro"});
     EXPECT_EQ(e.stato, 0);
     EXPECT_EQ(e.uscita, saltate_cp850);
 }

@@ -172,7 +172,7 @@ TEST(Tasto, TheKeysBytes) {
 TEST(Rapporto, WhatIsAReport) {
     struct {
         const char* byte;
-        console::Esame::Esito esito;
+        console::Esame::Verdetto verdetto;
         int riga, colonna;
         size_t lunghezza;
     } casi[] = {
@@ -198,8 +198,8 @@ TEST(Rapporto, WhatIsAReport) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.byte);
         const console::Esame es = console::esamina(c.byte);
-        EXPECT_EQ(es.esito, c.esito);
-        if (c.esito != console::Esame::si) continue;
+        EXPECT_EQ(es.verdetto, c.verdetto);
+        if (c.verdetto != console::Esame::si) continue;
         EXPECT_EQ(es.r.fila, c.riga);
         EXPECT_EQ(es.r.colonna, c.colonna);
         EXPECT_EQ(es.r.byte.size(), c.lunghezza);
@@ -210,7 +210,7 @@ TEST(Rapporto, WhatIsAReport) {
     const std::string_view intero = "\x1b[12;34R";
     for (size_t n = 1; n < intero.size(); ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(console::esamina(intero.substr(0, n)).esito, console::Esame::forse);
+        EXPECT_EQ(console::esamina(intero.substr(0, n)).verdetto, console::Esame::forse);
     }
 }
 
