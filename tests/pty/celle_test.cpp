@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/tasto.h"
 #include "quiz/domande.h"
 #include "tests/aiuti.h"
 #include "tests/pty/passi.h"
@@ -18,10 +19,6 @@
 
 namespace pty {
 namespace {
-
-// How long the program waits for the answers after its question, at the
-// most, once the start key has come.
-constexpr int risposte_ms = 250;
 
 // What a busy machine may add to the program's own waits, however long:
 // the one bound on time these tests set beyond the program's own.
@@ -328,10 +325,10 @@ TEST(Celle, TheWaitForTheAnswers) {
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
         if (c.attende) {
-            EXPECT_GE(ms_da(avvio), risposte_ms) << "question 1 came before the wait was over";
-            EXPECT_LT(ms_da(avvio), risposte_ms + margine_ms) << "question 1 came long after the wait";
+            EXPECT_GE(ms_da(avvio), console::rapporti_ms) << "question 1 came before the wait was over";
+            EXPECT_LT(ms_da(avvio), console::rapporti_ms + margine_ms) << "question 1 came long after the wait";
         } else {
-            EXPECT_LT(ms_da(tasto), risposte_ms) << "answers were waited for";
+            EXPECT_LT(ms_da(tasto), console::rapporti_ms) << "answers were waited for";
         }
     }
 }
@@ -540,7 +537,7 @@ TEST(Celle, TheNarrowestWindowAsked) {
         p.batti("x");
         ASSERT_TRUE(p.aspetta("FRIE"));
         if (colonne == 4) {
-            EXPECT_LT(ms_da(avvio), risposte_ms) << "answers were waited for";
+            EXPECT_LT(ms_da(avvio), console::rapporti_ms) << "answers were waited for";
         }
         std::string tasti;
         for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/tasto.h"
 #include "quiz/domande.h"
 #include "tests/aiuti.h"
 #include "tests/pty/passi.h"
@@ -532,9 +533,6 @@ std::string tutte_saltate() {
     return tasti;
 }
 
-// How long after the sonda a stop waits for its answers, at the most.
-constexpr int sonda_ms = 1000;
-
 // From a wait for a reply or the start key (`tasto`, typed first), every
 // question skipped; then the box for their 34 points, as a terminal that
 // draws the nine in `celle` cells shows it, the last key wait, and a good
@@ -646,10 +644,10 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("\x1a");
-    const int st = p.stato(sonda_ms + attesa_ms);
+    const int st = p.stato(console::sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
-    EXPECT_GE(ms_da(avvio), sonda_ms) << "stopped before the answers' second was over";
-    EXPECT_LT(ms_da(avvio), sonda_ms + attesa_ms);
+    EXPECT_GE(ms_da(avvio), console::sonda_ms) << "stopped before the answers' second was over";
+    EXPECT_LT(ms_da(avvio), console::sonda_ms + attesa_ms);
     ASSERT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in key-wait mode";
     p.alla_shell(riprendi_terminale);
     ASSERT_TRUE(riprendi_con_fg(p));
@@ -715,7 +713,7 @@ TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
     p.rispondi(p.dovute().find('R') + 4);
     p.raccogli(20);
     p.batti("\x1a");
-    const int st = p.stato(sonda_ms + attesa_ms);
+    const int st = p.stato(console::sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
     p.alla_shell(riprendi_terminale);
     ASSERT_TRUE(riprendi_con_fg(p));
@@ -738,7 +736,7 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
     // Caught once the reply's read waits, soon after question 1 is shown:
     // looked at until then, within the second.
     bool letta = false, preso = false;
-    while (!preso && ms_da(chiesto) < sonda_ms) {
+    while (!preso && ms_da(chiesto) < console::sonda_ms) {
         unsigned long long presi = 0;
         if (!maschera(p.pid(), "SigCgt", presi)) break;
         letta = true;
@@ -748,7 +746,7 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
     if (letta) {
         EXPECT_TRUE(preso) << "Ctrl-Z not caught within the second";
     }
-    p.raccogli(sonda_ms);
+    p.raccogli(console::sonda_ms);
     EXPECT_TRUE(segnali_come_all_avvio(p.pid())) << "after the second";
     for (int i = 1; i <= numero_domande; ++i) {
         if (i > 1) {
