@@ -191,6 +191,18 @@ long long tempo_cpu(pid_t pid) {
     return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
+std::vector<std::string> con_guasto(const std::string& guasto) {
+#ifdef TELEQUIZ_GUASTI
+    // A sanitized program whose sanitizer's runtime is a library of its own
+    // (GCC's) checks that the runtime was loaded first; here the faults
+    // come first, and hand on to it every call they do not fail.
+    return {"LD_PRELOAD=" TELEQUIZ_GUASTI, "TELEQUIZ_GUASTO=" + guasto, "ASAN_OPTIONS=verify_asan_link_order=0"};
+#else
+    (void)guasto;
+    return {};
+#endif
+}
+
 int ignora(pid_t pid, int sig) {
     unsigned long long bit;
     if (!maschera(pid, "SigIgn", bit)) return -1;

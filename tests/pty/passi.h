@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,12 @@ testing::AssertionResult segnali_come_all_avvio(pid_t pid);
 // Whether process pid ignores signal sig, as /proc shows it: -1 where there
 // is no /proc to look at.
 int ignora(pid_t pid, int sig);
+
+// The environment that has the program run with a fault of the system
+// (tests/pty/guasti.cpp names them): the library of faults preloaded, and
+// the fault named. Empty where there is no such library (it is built on
+// Linux only): the caller skips the test.
+std::vector<std::string> con_guasto(const std::string& guasto);
 
 // The processor time process pid has used so far, in clock ticks, as /proc
 // shows it: -1 where there is no /proc to look at.

@@ -1,5 +1,6 @@
 // Keys on a real terminal: the start key read whole and unseen, keys typed
 // ahead, and key waits that read the terminal whatever standard input is.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,30 @@ INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
                                          // F5 is no lead: a key of one byte.
                                          Tasto{"f5_byte", "\xF5"}),
                          PerNome());
+
+// ===========================================================================
+// The settings that cannot be changed
+// ===========================================================================
+
+// Every change of the terminal's settings fails with EIO, as when the
+// terminal is hung up between the program's look at the foreground and its
+// setting: the start key wait gives up at once, as on any terminal it
+// cannot have one key at a time, rather than try again for ever with the
+// signals held off. So question 1 comes with no key typed, and Ctrl-C at
+// its reply ends the run as usual, the settings as they were.
+TEST(Impostazioni, ASettingThatFailsWithEioIsNotTriedAgain) {
+    Avvio a;
+    a.ambiente = con_guasto("tcsetattr_eio");
+    if (a.ambiente.empty()) GTEST_SKIP() << "no library of faults to preload here";
+    a.sonda = false;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta(prompt)) << "no start prompt";
+    EXPECT_TRUE(aspetta_blocco(p, 1)) << "no question 1 without a key";
+    p.batti("\x03");
+    EXPECT_TRUE(muore_di(p, SIGINT));
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
+}
 
 // ===========================================================================
 // Keys typed ahead, and replies from elsewhere

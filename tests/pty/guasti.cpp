@@ -1,0 +1,46 @@
+// Faults of the system for the pseudo-terminal tests: a library the harness
+// preloads into the program (LD_PRELOAD) where a run asks for one with
+// TELEQUIZ_GUASTO (passi.h, con_guasto):
+//
+//   tcsetattr_eio    every change of a terminal's settings fails with EIO,
+//                    as on a terminal hung up after the program found it
+//                    in the foreground and before it set it.
+//
+// Any other call, and every call without TELEQUIZ_GUASTO, is the C
+// library's. The fault is read once, as the library is loaded: a handler
+// of the program may change the settings, and must find nothing to set up.
+// Built on Linux only, where the dynamic loader preloads it and RTLD_NEXT
+// finds the C library's own function.
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+// Only named here: <termios.h> declares tcsetattr with an exception
+// specification of its own, which a definition would have to restate.
+struct termios;
+
+namespace {
+
+enum class Guasto { nessuno, tcsetattr_eio };
+
+Guasto guasto = Guasto::nessuno;
+int (*vera_tcsetattr)(int, int, const termios*) = nullptr;
+
+__attribute__((constructor)) void prepara() {
+    vera_tcsetattr = reinterpret_cast<int (*)(int, int, const termios*)>(dlsym(RTLD_NEXT, "tcsetattr"));
+    const char* nome = std::getenv("TELEQUIZ_GUASTO");
+    if (!nome) return;
+    if (std::strcmp(nome, "tcsetattr_eio") == 0) guasto = Guasto::tcsetattr_eio;
+}
+
+}  // namespace
+
+extern "C" int tcsetattr(int fd, int quando, const termios* t) {
+    if (guasto == Guasto::tcsetattr_eio) {
+        errno = EIO;
+        return -1;
+    }
+    return vera_tcsetattr(fd, quando, t);
+}
