@@ -4,7 +4,10 @@
 //
 //   tcsetattr_eio    every change of a terminal's settings fails with EIO,
 //                    as on a terminal hung up after the program found it
-//                    in the foreground and before it set it.
+//                    in the foreground and before it set it;
+//   scrittura_vuota  every write to standard output takes no byte and
+//                    leaves errno at EINTR, as a signal that interrupts a
+//                    write (SIGCONT) may leave it.
 //
 // Any other call, and every call without TELEQUIZ_GUASTO, is the C
 // library's. The fault is read once, as the library is loaded: a handler
@@ -12,6 +15,7 @@
 // Built on Linux only, where the dynamic loader preloads it and RTLD_NEXT
 // finds the C library's own function.
 #include <dlfcn.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,16 +27,21 @@ struct termios;
 
 namespace {
 
-enum class Guasto { nessuno, tcsetattr_eio };
+enum class Guasto { nessuno, tcsetattr_eio, scrittura_vuota };
 
 Guasto guasto = Guasto::nessuno;
 int (*vera_tcsetattr)(int, int, const termios*) = nullptr;
+ssize_t (*vera_write)(int, const void*, size_t) = nullptr;
+
+constexpr int uscita = 1;  // standard output
 
 __attribute__((constructor)) void prepara() {
     vera_tcsetattr = reinterpret_cast<int (*)(int, int, const termios*)>(dlsym(RTLD_NEXT, "tcsetattr"));
+    vera_write = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     const char* nome = std::getenv("TELEQUIZ_GUASTO");
     if (!nome) return;
     if (std::strcmp(nome, "tcsetattr_eio") == 0) guasto = Guasto::tcsetattr_eio;
+    if (std::strcmp(nome, "scrittura_vuota") == 0) guasto = Guasto::scrittura_vuota;
 }
 
 }  // namespace
@@ -43,4 +52,12 @@ extern "C" int tcsetattr(int fd, int quando, const termios* t) {
         return -1;
     }
     return vera_tcsetattr(fd, quando, t);
+}
+
+extern "C" ssize_t write(int fd, const void* byte, size_t n) {
+    if (guasto == Guasto::scrittura_vuota && fd == uscita && n > 0) {
+        errno = EINTR;
+        return 0;
+    }
+    return vera_write(fd, byte, n);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -880,6 +881,39 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
     ASSERT_EQ(kill(p.pid(), SIGTERM), 0);
     EXPECT_TRUE(muore_di(p, SIGTERM));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+}
+
+// ===========================================================================
+// Calls the system cuts short
+// ===========================================================================
+
+// Every write to standard output takes no byte and leaves errno at EINTR,
+// as a write that a SIGCONT interrupted before its first byte may leave it:
+// the write is given up, not tried for ever, and the text is lost as it is
+// where a write fails. The quiz goes on: both key waits wait on the
+// terminal, the replies are read, and the run ends with status 0. Standard
+// output is a file, which the lost text leaves empty.
+TEST(Lavoro, AWriteOfNothingIsNotTriedForEver) {
+    // Named after this process, as other runs of the suite may be at it too.
+    const std::string file = testing::TempDir() + "telequiz-vuota-" + std::to_string(getpid()) + ".txt";
+    Avvio a;
+    a.ambiente = con_guasto("scrittura_vuota");
+    if (a.ambiente.empty()) GTEST_SKIP() << "no library of faults to preload here";
+    a.file_uscita = file;
+    a.sonda = false;
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no start key wait";
+    p.batti("x");
+    for (int i = 0; i < attesa_ms / 10 && modo_tasto(p.impostazioni()); ++i) p.raccogli(10);
+    EXPECT_FALSE(modo_tasto(p.impostazioni())) << "the start key did not end the wait";
+    p.batti(tutte_saltate());
+    EXPECT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(esce_con(p, 0));
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_EQ(aiuti::leggi_file(file), "") << "the writes were not made to take nothing";
+    std::remove(file.c_str());
 }
 
 }  // namespace
