@@ -128,8 +128,76 @@ INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
                          PerNome());
 
 // ===========================================================================
-// The settings that cannot be changed
+// The settings of a key wait
 // ===========================================================================
+
+// The settings a key wait reads the terminal in, from those before it: one
+// byte at a time as it comes, with no line editing, no echo, no Ctrl-V or
+// Ctrl-O taken by the driver, Ctrl-S and Ctrl-Q as keys, and Ctrl-C,
+// Ctrl-\ and Ctrl-Z still the signals they were. A read waits for one byte
+// (VMIN 1) and for no timer (VTIME 0): a timer that ran out would end a read
+// with nothing. The harness's settings before the run have VMIN 0 and
+// VTIME 7, so that settings that leave either as it was show.
+testing::AssertionResult per_un_tasto(const termios& prima, const termios& t) {
+    if (t.c_lflag & (ICANON | ECHO | IEXTEN)) {
+        return testing::AssertionFailure() << "line editing, echo or IEXTEN on: c_lflag " << esadecimale(t.c_lflag);
+    }
+    if (!(t.c_lflag & ISIG)) return testing::AssertionFailure() << "no signal keys: c_lflag " << esadecimale(t.c_lflag);
+    if (t.c_iflag & IXON) return testing::AssertionFailure() << "flow control on: c_iflag " << esadecimale(t.c_iflag);
+    if (t.c_cc[VMIN] != 1 || t.c_cc[VTIME] != 0) {
+        return testing::AssertionFailure() << "VMIN " << int(t.c_cc[VMIN]) << " VTIME " << int(t.c_cc[VTIME])
+                                           << ", not 1 and 0";
+    }
+    for (int c : {VINTR, VQUIT, VSUSP}) {
+        if (t.c_cc[c] != prima.c_cc[c]) {
+            return testing::AssertionFailure() << "c_cc[" << c << "] " << int(prima.c_cc[c]) << " became "
+                                               << int(t.c_cc[c]);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+struct Attesa {
+    const char* nome;
+    enum Quale { prima, dopo_fg, ultima } quale;
+};
+
+class ModoTasto : public testing::TestWithParam<Attesa> {};
+
+// At each kind of key wait the terminal is in the settings for one key; and
+// SIGKILL, which no program outlives to put anything back, leaves them so:
+// they were the program's, not a moment of their change.
+TEST_P(ModoTasto, OneByteWithNoTimer) {
+    Avvio a;
+    a.risponde = Avvio::Risponde::subito;  // nothing owed to the sonda at Ctrl-Z
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    if (GetParam().quale == Attesa::dopo_fg) {
+        p.raccogli(50);  // the answers read, not thrown away by Ctrl-Z and waited for
+        ASSERT_TRUE(ferma_e_riprendi(p));
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    }
+    if (GetParam().quale == Attesa::ultima) {
+        p.batti("x");
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        std::string risposte;
+        for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+        p.batti(risposte);
+        ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    }
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni()));
+    ASSERT_EQ(kill(p.pid(), SIGKILL), 0);
+    ASSERT_TRUE(muore_di(p, SIGKILL));
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni())) << "after SIGKILL";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, ModoTasto,
+                         testing::Values(Attesa{"start_key", Attesa::prima},
+                                         Attesa{"start_key_after_ctrl_z_fg", Attesa::dopo_fg},
+                                         Attesa{"last_key", Attesa::ultima}),
+                         PerNome());
+
 
 // Every change of the terminal's settings fails with EIO, as when the
 // terminal is hung up between the program's look at the foreground and its
