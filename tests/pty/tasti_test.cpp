@@ -1,9 +1,16 @@
 // Keys on a real terminal: the start key read whole and unseen, keys typed
 // ahead, and key waits that read the terminal whatever standard input is.
+#include <dirent.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/kcmp.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -393,20 +400,100 @@ TEST(Attese, WaitingTakesNoProcessorTime) {
     EXPECT_TRUE(finisce_bene(p));
 }
 
+// The descriptors of process pid above the standard three that are open on
+// a terminal (/dev/tty, /dev/pts/N), as /proc shows them.
+std::vector<int> sul_terminale(pid_t pid) {
+    std::vector<int> fd;
+    const std::string cartella = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(cartella.c_str());
+    if (!d) return fd;
+    while (const dirent* voce = readdir(d)) {
+        if (voce->d_name[0] == '.') continue;
+        char dove[256];
+        const std::string nome = cartella + "/" + voce->d_name;
+        const ssize_t n = readlink(nome.c_str(), dove, sizeof dove - 1);
+        if (n <= 0) continue;
+        const std::string file(dove, static_cast<size_t>(n));
+        const int numero = std::atoi(voce->d_name);
+        if (numero > STDERR_FILENO && (file == "/dev/tty" || file.rfind("/dev/pts/", 0) == 0)) fd.push_back(numero);
+    }
+    closedir(d);
+    std::sort(fd.begin(), fd.end());
+    return fd;
+}
+
+// A copy in this process of what descriptor fd of process pid has open (its
+// open file description, which a file opened anew never is), to tell later
+// whether pid's descriptor fd is still that one. Linux only (pidfd_getfd
+// and kcmp); where it cannot be had, `presa` is false.
+class Copia {
+public:
+    Copia(pid_t pid, int fd) : pid_(pid), fd_(fd) {
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd) && defined(SYS_kcmp)
+        const int processo = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (processo < 0) return;
+        copia_ = static_cast<int>(syscall(SYS_pidfd_getfd, processo, fd, 0));
+        close(processo);
+#endif
+    }
+    ~Copia() {
+        if (copia_ >= 0) close(copia_);
+    }
+    Copia(const Copia&) = delete;
+    Copia& operator=(const Copia&) = delete;
+
+    bool presa() const { return copia_ >= 0; }
+
+    // Whether pid's descriptor fd is, now, what it was when copied.
+    testing::AssertionResult la_stessa() const {
+#if defined(SYS_pidfd_open) && defined(SYS_pidfd_getfd) && defined(SYS_kcmp)
+        const long uguale = syscall(SYS_kcmp, getpid(), pid_, KCMP_FILE, copia_, fd_);
+        if (uguale == 0) return testing::AssertionSuccess();
+        if (uguale < 0) return testing::AssertionFailure() << "descriptor " << fd_ << " closed";
+#endif
+        return testing::AssertionFailure() << "descriptor " << fd_ << " opened anew";
+    }
+
+private:
+    pid_t pid_;
+    int fd_;
+    int copia_ = -1;
+};
+
 // The terminal is opened once, for the key waits and the replies of the
-// whole run: at the last wait the program holds as many descriptors as at
-// the first, none opened by the replies or the waits between.
+// whole run: at a reply and at the last wait the program holds the same
+// descriptors as at the first wait, and those on the terminal are the ones
+// it opened then, not the terminal opened again on the same number.
 TEST(Descrittori, TheTerminalIsOpenedOnce) {
     Partita p(80, 24, "C.UTF-8");
     ASSERT_TRUE(al_primo_tasto(p));
     const int al_primo = descrittori_aperti(p.pid());
     if (al_primo < 0) GTEST_SKIP() << "no /proc to count descriptors in";
-    std::string tasti = "x";
-    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
-    p.batti(tasti);
-    ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
-    ASSERT_TRUE(p.aspetta_modo_tasto());
-    EXPECT_EQ(descrittori_aperti(p.pid()), al_primo);
+    const std::vector<int> terminale = sul_terminale(p.pid());
+    ASSERT_FALSE(terminale.empty()) << "no terminal opened above the standard three";
+    {
+        std::vector<std::unique_ptr<Copia>> copie;
+        for (int fd : terminale) copie.push_back(std::make_unique<Copia>(p.pid(), fd));
+        const auto gli_stessi = [&](const char* dove) {
+            SCOPED_TRACE(dove);
+            EXPECT_EQ(descrittori_aperti(p.pid()), al_primo);
+            EXPECT_EQ(sul_terminale(p.pid()), terminale);
+            for (const auto& c : copie) {
+                if (c->presa()) {
+                    EXPECT_TRUE(c->la_stessa());
+                }
+            }
+        };
+        p.batti("x");
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        gli_stessi("at a reply");
+        std::string risposte;
+        for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
+        p.batti(risposte);
+        ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
+        ASSERT_TRUE(p.aspetta_modo_tasto());
+        gli_stessi("at the last key wait");
+    }
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p));
 }
