@@ -452,6 +452,12 @@ struct Uccisione {
     // as `kill` in bash and `timeout` send, or `fg` later, after a `kill`
     // that sends none (dash's).
     char poi;
+    // Continued in the background first (`bg`), where it stops again on
+    // the terminal before the signal comes; meanwhile the shell, which holds
+    // the terminal, has changed a setting of its own (erase ^H, as
+    // `stty erase ^H` at its prompt leaves it), which is no business of the
+    // program's.
+    bool bg = false;
 };
 constexpr char sigcont = 'c';
 
@@ -476,8 +482,17 @@ TEST_P(Fermo, AnEndingSignalEndsItWhileStopped) {
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "did not stop";
     p.alla_shell(riprendi_terminale);
     // The shell puts back its settings, as shells do after a stop.
-    ASSERT_TRUE(p.imposta(p.prima()));
+    termios della_shell = p.prima();
+    if (u.bg) della_shell.c_cc[VERASE] = '\b';
+    ASSERT_TRUE(p.imposta(della_shell));
     p.raccogli(50);
+    if (u.bg) {
+        ASSERT_EQ(kill(p.pid(), SIGCONT), 0);
+        st = fine_o_arresto(p);
+        ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "continued in the background, it did not stop: "
+                                                << descrivi_stato(st);
+        EXPECT_TRUE(WSTOPSIG(st) == SIGTTOU || WSTOPSIG(st) == SIGTTIN) << "stopped by " << WSTOPSIG(st);
+    }
 
     ASSERT_EQ(kill(p.pid(), u.segnale), 0);
     if (u.poi == sigcont) {
@@ -487,7 +502,7 @@ TEST_P(Fermo, AnEndingSignalEndsItWhileStopped) {
         p.alla_shell(u.poi);
     }
     EXPECT_TRUE(muore_di(p, u.segnale));
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(stesse_impostazioni(della_shell, p.impostazioni()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Fermo,
@@ -500,6 +515,14 @@ INSTANTIATE_TEST_SUITE_P(Pty, Fermo,
                                          Uccisione{"sigstop_term", ComeFermo::sigstop, SIGTERM, sigcont},
                                          Uccisione{"sigstop_hup_then_fg", ComeFermo::sigstop, SIGHUP,
                                                    in_primo_piano_cmd},
+                                         // Pending when `fg` continues it, stopped again after
+                                         // `bg`: SIGSTOP left key-wait mode on, and the settings
+                                         // the wait began with would undo the shell's erase.
+                                         Uccisione{"sigstop_bg_int_then_fg", ComeFermo::sigstop, SIGINT,
+                                                   in_primo_piano_cmd, true},
+                                         Uccisione{"sigstop_bg_term", ComeFermo::sigstop, SIGTERM, sigcont, true},
+                                         Uccisione{"ctrl_z_bg_int_then_fg", ComeFermo::ctrl_z, SIGINT,
+                                                   in_primo_piano_cmd, true},
                                          Uccisione{"background_term", ComeFermo::sfondo, SIGTERM, sigcont},
                                          Uccisione{"background_hup", ComeFermo::sfondo, SIGHUP, sigcont},
                                          Uccisione{"background_int", ComeFermo::sfondo, SIGINT, sigcont},
