@@ -575,24 +575,35 @@ testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& t
 // throws away what the terminal holds unread) or sent with kill, at any
 // moment of the key's reading: the program stops, whether the key was read
 // or thrown away first, and is never left waiting on a key that is gone
-// while the stop is held off. Each way is tried at many delays; no question
-// to the terminal comes into it.
+// while the stop is held off; and it stops with the terminal as it was,
+// whether the wait put it back for the stop or had put it back at its end.
+// Each way is tried at many delays, at the first wait and at the same wait
+// once stopped with Ctrl-Z and continued with `fg`, where its signals are
+// set up for the second time; no question to the terminal comes into it.
 TEST(Lavoro, AStopJustAfterAKeyStops) {
-    for (bool ctrl_z : {true, false}) {
-        SCOPED_TRACE(ctrl_z ? "Ctrl-Z" : "kill -TSTP");
-        for (int ritardo_us = 0; ritardo_us < 200; ritardo_us += 5) {
-            SCOPED_TRACE(testing::Message() << ritardo_us << " us after the key");
-            Avvio a;
-            a.term = "dumb";
-            a.sonda = false;
-            Partita p(a);
-            ASSERT_TRUE(al_primo_tasto(p));
-            p.batti("x");
-            usleep(static_cast<useconds_t>(ritardo_us));
-            if (ctrl_z) p.batti("\x1a");
-            else ASSERT_EQ(kill(p.pid(), SIGTSTP), 0);
-            const int st = p.stato();
-            ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+    for (bool dopo_fg : {false, true}) {
+        SCOPED_TRACE(dopo_fg ? "after Ctrl-Z and fg" : "at the first wait");
+        for (bool ctrl_z : {true, false}) {
+            SCOPED_TRACE(ctrl_z ? "Ctrl-Z" : "kill -TSTP");
+            for (int ritardo_us = 0; ritardo_us < 200; ritardo_us += 5) {
+                SCOPED_TRACE(testing::Message() << ritardo_us << " us after the key");
+                Avvio a;
+                a.term = "dumb";
+                a.sonda = false;
+                Partita p(a);
+                ASSERT_TRUE(al_primo_tasto(p));
+                if (dopo_fg) {
+                    ASSERT_TRUE(ferma_e_riprendi(p));
+                    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+                }
+                p.batti("x");
+                usleep(static_cast<useconds_t>(ritardo_us));
+                if (ctrl_z) p.batti("\x1a");
+                else ASSERT_EQ(kill(p.pid(), SIGTSTP), 0);
+                const int st = p.stato();
+                ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
+                EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in other settings";
+            }
         }
     }
 }
