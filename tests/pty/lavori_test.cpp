@@ -618,13 +618,21 @@ Avvio in_ritardo() {
     return a;
 }
 
+struct InViaggio {
+    const char* nome;
+    int dopo_us;  // Ctrl-Z, after the question was seen
+};
+
+class RispostePerStrada : public testing::TestWithParam<InViaggio> {};
+
 // Ctrl-Z at the start prompt while the answers to the question are on
 // their way, with the program a job of an interactive dash: the stop waits
 // for them, in key-wait mode, so that nothing of them is echoed or reaches
 // the shell, which shows its prompt and nothing else; `fg` brings the quiz
 // back to its start key, and it ends with the score of its replies, its box
-// drawn for the two-cell lines the answers told of.
-TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
+// drawn for the two-cell lines the answers told of. Ctrl-Z comes a while
+// after the question, or within its first milliseconds.
+TEST_P(RispostePerStrada, CtrlZWhileTheAnswersAreOnTheirWay) {
     if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
     Avvio a = in_ritardo();
     a.argv = {"/bin/dash", "-i"};
@@ -634,7 +642,7 @@ TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
     ASSERT_TRUE(p.aspetta("$ ")) << "no prompt from dash";
     p.batti(std::string(TELEQUIZ) + "\n");
     ASSERT_TRUE(p.aspetta(prompt + sonda)) << "no question to the terminal";
-    p.raccogli(20);
+    usleep(static_cast<useconds_t>(GetParam().dopo_us));
     p.batti("\x1a");
     p.raccogli(100);
     EXPECT_EQ(p.uscita().find("$ ", p.uscita().rfind(sonda)), std::string::npos)
@@ -668,6 +676,12 @@ TEST(Lavoro, CtrlZWhileTheAnswersAreOnTheirWay) {
     EXPECT_EQ(p.richieste(), 2);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pty, RispostePerStrada,
+                         testing::Values(InViaggio{"after_20_ms", 20000}, InViaggio{"after_2_ms", 2000},
+                                         InViaggio{"after_1_ms", 1000}, InViaggio{"after_0_7_ms", 700},
+                                         InViaggio{"after_0_5_ms", 500}, InViaggio{"after_0_3_ms", 300}),
+                         PerNome());
 
 // Ctrl-Z at the start prompt of a terminal whose answers never come: the
 // stop waits for them up to 1 s after the question and no longer, measured
