@@ -103,8 +103,8 @@ enum class Esito { fatto, chiusa, fermata };
 // takes them, with the time each came; and the reports still owed to the
 // sonda. While reports are owed, one is taken out wherever an ESC begins
 // it: at the start of a key, inside one (a report that comes in a key's
-// pause is no part of it), among bytes read ahead, in a reply line. What is
-// taken out is noted, and is part of no key and no line.
+// pause is no part of it), among bytes read ahead. What is taken out is
+// noted, and is part of no key.
 class Lettore {
 public:
     // `utf8`: characters beyond ASCII come in UTF-8. `adesso` is the time
