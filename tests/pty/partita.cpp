@@ -243,6 +243,7 @@ Partita::Partita(const Avvio& a)
     if (a.iutf8) t.c_iflag |= IUTF8;
     else t.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
 #endif
+    if (a.impostazioni) a.impostazioni(t);
     if (tcsetattr(master_, TCSANOW, &t) != 0 || tcgetattr(master_, &prima_) != 0) return;
     if (!a.battuto_prima.empty()) batti(a.battuto_prima);
     if (write(via_, &via_libera, 1) != 1) return;

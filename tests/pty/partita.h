@@ -65,6 +65,10 @@ struct Avvio {
     std::vector<int> ignorati;          // signals ignored at start, as nohup does
     std::vector<int> chiusi;            // descriptors closed at start, as with <&- or 2>&-
     std::string battuto_prima;          // typed before the program starts
+    // The player's settings changed before the run, as `stty` typed at the
+    // shell's prompt changes them (`stty erase ^H`, `stty -echo`): the
+    // settings Partita::prima gives are the changed ones.
+    std::function<void(termios&)> impostazioni;
     // The terminal says it shows UTF-8 (its IUTF8 input flag), as tmux,
     // UTF-8 terminal emulators and ssh do; a new pseudo-terminal does not.
     bool iutf8 = true;
