@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/tasto.h"
 #include "quiz/domande.h"
 #include "tests/aiuti.h"
 #include "tests/pty/passi.h"
@@ -25,11 +26,11 @@
 namespace pty {
 namespace {
 
-// How long after a key's first byte its rest may come: after that an Esc
-// is the Esc key. How long after the sonda a way out waits for the reports
-// still owed to it.
-constexpr int resto_ms = 200;
-constexpr int sonda_ms = 1000;
+// How long after a key's first byte its rest may come, after which an Esc
+// is the Esc key; how long after the sonda a way out waits for the reports
+// still owed: the program's own.
+using console::resto_ms;
+using console::sonda_ms;
 
 // The keys, as terminals send them.
 const std::string invio = "\r";
