@@ -436,42 +436,71 @@ TEST(Modifica, CtrlDOnAnEmptyLineEndsTheReplies) {
 // Ctrl-Z and Ctrl-C at a reply
 // ===========================================================================
 
-// Ctrl-Z with part of the reply typed and the cursor amid it: while the
-// program is stopped the terminal has the player's settings, whole; after
-// `fg` the line is drawn again on a row of its own below it, with the
-// cursor where it was, and typing goes on in it: Delete takes the
-// character under the cursor, and the reply counts.
-TEST(Modifica, CtrlZAtAReplyThenFg) {
+// Ctrl-Z with part of the reply typed and the cursor amid it, the program
+// a job of an interactive dash, which puts back no settings of its own:
+// at dash's prompt the terminal has the player's settings, whole; after
+// `fg` the line is drawn again on a row of its own below what dash wrote,
+// with the cursor where it was, and typing goes on in it: Delete takes the
+// character under the cursor, and the reply counts. Question 1 is shown
+// once, its line left whole on the row after its options.
+TEST(Modifica, CtrlZAtAReplyUnderDashThenFg) {
+    if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
     const aiuti::Copione c = copione("punti-79.txt");
     const std::string r = c.risposte.at(0);
     Avvio a;
+    a.argv = {"/bin/dash", "-i"};
+    a.ambiente = {"PATH=/usr/bin:/bin", "PS1=$ "};
     a.risponde = Avvio::Risponde::subito;
     Partita p(a);
-    ASSERT_TRUE(al_primo_tasto(p));
+    ASSERT_TRUE(p.avviata());
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt from dash";
+    p.batti(std::string(TELEQUIZ) + "\n");
+    ASSERT_TRUE(p.aspetta(prompt)) << "no start prompt";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no start key wait";
     p.batti("x");
     ASSERT_TRUE(aspetta_blocco(p, 1));
     p.batti(r + "7" + sinistra);
     ASSERT_TRUE(aspetta_schermo(p, [](const Vista& v) { return v.cursore().first == 1; })) << "no Left drawn";
     p.batti("\x1a");
-    const int st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
-    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "stopped with the settings not the player's";
-    p.alla_shell(riprendi_terminale);
-    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta("Stopped")) << "Ctrl-Z did not stop the quiz";
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt after the stop";
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "at dash's prompt, the settings not the player's";
+    p.batti("fg\n");
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key-wait mode after fg";
+    std::vector<std::string> dopo_fg;
     const bool di_nuovo = aspetta_schermo(p, [&](const Vista& v) {
         const std::vector<std::string> s = v.storia();
         const std::vector<size_t> dove = dopo_le_opzioni(s, 1);
-        return dove.size() == 1 && dove[0] + 1 < s.size() && s[dove[0]] == r + "7" && s[dove[0] + 1] == r + "7" &&
+        if (dove.size() != 1 || dove[0] >= s.size()) return false;
+        // Up to the last row with anything on it: the screen's empty rows
+        // below are no one's.
+        auto fine = s.end();
+        while (fine != s.begin() && fine[-1].empty()) --fine;
+        if (fine <= s.begin() + static_cast<long>(dove[0])) return false;
+        dopo_fg.assign(s.begin() + static_cast<long>(dove[0]), fine);
+        return dopo_fg.size() > 2 && dopo_fg.front() == r + "7" && dopo_fg.back() == r + "7" &&
                v.cursore().first == 1;
     });
-    EXPECT_TRUE(di_nuovo) << "the line not drawn again below itself, the cursor after the reply";
+    EXPECT_TRUE(di_nuovo) << "the line not drawn again below, the cursor after the reply: "
+                          << testing::PrintToString(dopo_fg);
     p.batti(canc + invio);
     ASSERT_TRUE(rispondi(p, c, come_sono, 2));
-    EXPECT_TRUE(alla_fine(p, c.punti));
+    ASSERT_TRUE(p.aspetta(aiuti::riga_punteggio(c.punti))) << "no box with the score " << c.punti;
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    p.batti(" ");
+    ASSERT_TRUE(p.aspetta("$ ")) << "no prompt after the quiz";
+    p.batti("exit\n");
+    EXPECT_TRUE(esce_con(p, 0));
+    EXPECT_TRUE(p.vista().estranei().empty()) << "a control drawn: " << testing::PrintToString(p.vista().estranei());
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
+    // The line left on the row after the options, then dash's rows, then
+    // the line drawn again and mended.
     EXPECT_TRUE(schermo_delle_righe(p.vista(), [&](int i) {
-        if (i == 1) return std::vector<std::string>{r + "7", r, ""};
-        return std::vector<std::string>{c.risposte.at(static_cast<size_t>(i - 1)), ""};
+        if (i > 1) return std::vector<std::string>{c.risposte.at(static_cast<size_t>(i - 1)), ""};
+        std::vector<std::string> righe(dopo_fg.begin(), dopo_fg.end() - 1);
+        righe.push_back(r);
+        righe.push_back("");
+        return righe;
     }));
 }
 
