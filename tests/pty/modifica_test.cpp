@@ -234,7 +234,10 @@ TEST(Modifica, AFaultMendedAtEveryQuestion) {
         {"Ctrl-W over \"7 8\"", "7 8\x17\x17", ""},
         {"Ctrl-W over \"7 8 \"", "7 8 \x17\x17", ""},
         {"Ctrl-L, then Backspace", "7\x0c" + backspace, ""},
-        {"stty erase ^H, Ctrl-H", "7\b", "", con_stty([](termios& t) { t.c_cc[VERASE] = '\b'; })},
+        {"stty erase ^H kill ^X", "78\x18" "7\b", "", con_stty([](termios& t) {
+             t.c_cc[VERASE] = '\b';
+             t.c_cc[VKILL] = 0x18;
+         })},
         {"stty erase # kill @ werase ^R", "78 9@7 8\x12\x12" "7#", "", con_stty([](termios& t) {
              t.c_cc[VERASE] = '#';
              t.c_cc[VKILL] = '@';
