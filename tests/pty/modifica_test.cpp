@@ -758,47 +758,5 @@ TEST(Modifica, EchoOffDrawsNoReply) {
     EXPECT_TRUE(schermo_delle_righe(p.vista(), [](int) { return std::vector<std::string>{""}; }));
 }
 
-// SCRATCH
-TEST(Prova, Dump) {
-    const char* seq = getenv("PROVA_SEQ");
-    const char* col = getenv("PROVA_COL");
-    if (!seq) GTEST_SKIP();
-    std::string s;
-    for (const char* q = seq; *q; ++q) {
-        if (*q == '\\' && q[1] == 'x') { s += (char)strtol(std::string(q + 2, 2).c_str(), nullptr, 16); q += 3; }
-        else if (*q == '|') { s += '\x01'; s.back() = 0; s.pop_back(); s += "\xff"; }
-        else s += *q;
-    }
-    Avvio a;
-    a.colonne = col ? atoi(col) : 40;
-    a.righe = getenv("PROVA_RIGHE") ? atoi(getenv("PROVA_RIGHE")) : 24;
-    a.risponde = getenv("PROVA_TARDI") ? Avvio::Risponde::a_comando : Avvio::Risponde::subito;
-    a.larghe_ambigue = getenv("PROVA_LARGHE") != nullptr;
-    Partita p(a);
-    ASSERT_TRUE(al_primo_tasto(p));
-    p.batti("x");
-    ASSERT_TRUE(aspetta_blocco(p, 1));
-    size_t da = p.uscita().size();
-    // pieces separated by \xff, 300 ms apart; "W<n>" resize
-    size_t k = 0;
-    while (k <= s.size()) {
-        size_t e = s.find('\xff', k);
-        std::string pezzo = s.substr(k, e == std::string::npos ? std::string::npos : e - k);
-        if (pezzo.size() > 1 && pezzo[0] == 'W') p.ridimensiona(atoi(pezzo.c_str() + 1), a.righe);
-        else if (pezzo == "R") p.rispondi();
-        else p.batti(pezzo);
-        p.raccogli(300);
-        if (e == std::string::npos) break;
-        k = e + 1;
-    }
-    const auto st = p.vista().storia();
-    auto d = dopo_le_opzioni(st, 1);
-    for (size_t i = d.empty() ? 0 : d[0] - 1; i < st.size(); ++i) printf("%2zu |%s|\n", i, st[i].c_str());
-    printf("cursor %d,%d  estranei %zu\n", p.vista().cursore().first, p.vista().cursore().second, p.vista().estranei().size());
-    std::string u = p.uscita().substr(da);
-    for (unsigned char c : u) { if (c < 32 || c > 126) printf("\\x%02x", c); else putchar(c); }
-    printf("\n");
-}
-
 }  // namespace
 }  // namespace pty
