@@ -610,21 +610,15 @@ TEST(Modifica, LateReportsInPiecesNeverShown) {
     }
 }
 
-// The reports come while the reply line is being edited, at question 1 on
-// a window of 40 columns, and say that the letters take two cells: what is
-// drawn after them, the rest of that line included, is drawn in those
-// cells. An è typed at the row's last column does not fit there, and goes
-// to the next row, as the terminal puts it; rubbed out, the line is one
-// row again, and nothing else is left on the screen. The rows written out
-// by hand.
-//
-// Off for now: the line being edited keeps the cells known when it began
-// (modifica_riga in console/ingresso_posix.cpp takes celle_ora() once), so
-// the è is counted one cell, a CR LF is drawn after it, and rubbed out the
-// line is drawn one row too low, its first row left on the screen.
-TEST(Modifica, DISABLED_LateReportsHoldForTheLineBeingEdited) {
+// The reports come while the reply line of question 1 is being edited, on
+// a window of 40 columns, and say that the letters take two cells; at
+// question `dove`, 1 or 2, an è is typed after the reply and 38 blanks, at
+// the row's last column: it does not fit there, and goes to the next row,
+// as the terminal puts it; rubbed out, the line is one row again, and
+// nothing else is left on the screen. The rows written out by hand. The
+// other replies typed as they are, and the score the script's.
+void reports_hold_for_what_is_drawn_after(int dove) {
     const aiuti::Copione c = copione("punti-79.txt");
-    const std::string& r = c.risposte.at(0);
     Avvio a;
     a.colonne = 40;
     a.risponde = Avvio::Risponde::a_comando;
@@ -635,10 +629,16 @@ TEST(Modifica, DISABLED_LateReportsHoldForTheLineBeingEdited) {
     ASSERT_TRUE(t.aperto());
     p.batti("x");
     ASSERT_TRUE(aspetta_blocco(p, 1));
-    p.batti(r);
-    ASSERT_TRUE(p.aspetta(r)) << "the reply not drawn";
+    p.batti(c.risposte.at(0));
+    ASSERT_TRUE(p.aspetta(c.risposte.at(0))) << "the reply not drawn";
     p.rispondi();
     ASSERT_TRUE(aspetta_letti(p, t)) << "the reports not read";
+    if (dove == 2) {
+        p.batti(invio);
+        ASSERT_TRUE(aspetta_blocco(p, 2));
+    }
+    const std::string& r = c.risposte.at(static_cast<size_t>(dove - 1));
+    if (dove == 2) p.batti(r);
     // The reply and 38 blanks take 39 columns: è, two cells, begins the
     // second row.
     p.batti(std::string(38, ' ') + "\u00e8");
@@ -646,23 +646,31 @@ TEST(Modifica, DISABLED_LateReportsHoldForTheLineBeingEdited) {
     const auto righe = [&](const std::vector<std::string>& attese, int colonna) {
         return aspetta_schermo(p, [&](const Vista& v) {
             const std::vector<std::string> s = v.storia();
-            const std::vector<size_t> dove = dopo_le_opzioni(s, 1);
-            if (dove.size() != 1) return false;
-            const auto da = s.begin() + static_cast<long>(dove[0]);
+            const std::vector<size_t> dopo = dopo_le_opzioni(s, dove);
+            if (dopo.size() != 1) return false;
+            const auto da = s.begin() + static_cast<long>(dopo[0]);
             viste.assign(da, da + std::min<long>(s.end() - da, static_cast<long>(attese.size())));
             return viste == attese && v.cursore().first == colonna;
         });
     };
-    EXPECT_TRUE(righe({r, "\u00e8", ""}, 2)) << "with \u00e8: " << testing::PrintToString(viste)
+    EXPECT_TRUE(righe({r, "\u00e8"}, 2)) << "with \u00e8: " << testing::PrintToString(viste)
                                            << ", the cursor at column " << p.vista().cursore().first;
     p.batti(backspace);
-    EXPECT_TRUE(righe({r, "", ""}, 39)) << "\u00e8 rubbed out: " << testing::PrintToString(viste)
+    EXPECT_TRUE(righe({r, ""}, 39)) << "\u00e8 rubbed out: " << testing::PrintToString(viste)
                                       << ", the cursor at column " << p.vista().cursore().first;
     p.batti(invio);
-    ASSERT_TRUE(rispondi(p, c, come_sono, 2));
+    ASSERT_TRUE(rispondi(p, c, come_sono, dove + 1));
     EXPECT_TRUE(alla_fine(p, c.punti));
     EXPECT_TRUE(schermo_delle_risposte(p.vista(), c.risposte));
 }
+
+TEST(Modifica, LateReportsHoldForTheLinesAfterThem) { reports_hold_for_what_is_drawn_after(2); }
+
+// Off for now: the line being edited keeps the cells known when it began
+// (modifica_riga in console/ingresso_posix.cpp takes celle_ora() once), so
+// the è is counted one cell, a CR LF is drawn after it, and rubbed out the
+// line is drawn one row too low, its first row left on the screen.
+TEST(Modifica, DISABLED_LateReportsHoldForTheLineBeingEdited) { reports_hold_for_what_is_drawn_after(1); }
 
 // ===========================================================================
 // A paste, Shift+F3, echo off
