@@ -547,6 +547,7 @@ TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
         ASSERT_GT(cursore.second, 0);
         EXPECT_EQ(schermo[static_cast<size_t>(cursore.second - 1)], "2") << "the reply line not left whole";
         EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "the driver echoed a report";
+        EXPECT_TRUE(p.vista().estranei().empty()) << "a control drawn: " << testing::PrintToString(p.vista().estranei());
         // Only whole lines are counted in canonical mode.
         termios grezze = p.impostazioni();
         grezze.c_lflag &= ~static_cast<tcflag_t>(ICANON);
