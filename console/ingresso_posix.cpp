@@ -620,18 +620,23 @@ struct Ingresso::Stato {
         scrivi_tutto(s.fd(), d.data(), d.size());
     }
 
-    // The cells the window draws the nine in, as far as they are known.
-    Celle celle_ora() const {
+    // The cells the window draws the nine in, as far as the reports `l`
+    // took tell.
+    static Celle celle_di(const Lettore& l) {
         Celle c;
-        return celle_dai_rapporti(lettore.rapporti(), c) ? c : Celle{};
+        return celle_dai_rapporti(l.rapporti(), c) ? c : Celle{};
     }
 
     // One reply line edited at the terminal of `s`, read through `l`: false
-    // at the end of input.
-    bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, Celle celle, std::string& testo) {
+    // at the end of input. The cells of the characters typed are those the
+    // reports taken so far tell, and a report taken while the line is
+    // edited counts for the characters typed after it.
+    bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, std::string& testo) {
         const termios& n = s.normale();
-        Riga riga([in_utf8, celle](std::string_view c) { return celle_carattere(c, in_utf8, celle); }, caratteri_di(n),
-                  colonne_di(s.fd()), (n.c_lflag & ECHO) != 0,
+        Celle celle = celle_di(l);
+        std::size_t presi = l.rapporti().size();
+        Riga riga([in_utf8, &celle](std::string_view c) { return celle_carattere(c, in_utf8, celle); },
+                  caratteri_di(n), colonne_di(s.fd()), (n.c_lflag & ECHO) != 0,
                   (n.c_oflag & OPOST) && (n.c_oflag & ONLCR) ? "\n" : "\r\n");
         for (;;) {
             std::string tasto;
@@ -641,6 +646,10 @@ struct Ingresso::Stato {
                 continue;
             }
             if (e == Esito::chiusa) return false;
+            if (l.rapporti().size() != presi) {
+                presi = l.rapporti().size();
+                celle = celle_di(l);
+            }
             const Chiusura c = riga.premi(tasto);
             disegna(s, riga);
             if (c == Chiusura::fine) return false;
@@ -681,12 +690,12 @@ struct Ingresso::Stato {
 
     bool leggi_riga(std::string& testo) {
         if (qui) {
-            if (Sessione* s = sessione_di_corsa()) return modifica_riga(*s, lettore, utf8, celle_ora(), testo);
+            if (Sessione* s = sessione_di_corsa()) return modifica_riga(*s, lettore, utf8, testo);
             return riga_come_viene(fd, lettore, testo);
         }
         if (fd_altro < 0) return riga_come_viene(STDIN_FILENO, lettore_altro, testo);
         Sessione altra(fd_altro, false);
-        if (altra.entra()) return modifica_riga(altra, lettore_altro, utf8_altro, Celle{}, testo);
+        if (altra.entra()) return modifica_riga(altra, lettore_altro, utf8_altro, testo);
         return riga_come_viene(fd_altro, lettore_altro, testo);
     }
 

@@ -667,11 +667,11 @@ void reports_hold_for_what_is_drawn_after(int dove) {
 
 TEST(Modifica, LateReportsHoldForTheLinesAfterThem) { reports_hold_for_what_is_drawn_after(2); }
 
-// Off for now: the line being edited keeps the cells known when it began
-// (modifica_riga in console/ingresso_posix.cpp takes celle_ora() once), so
-// the è is counted one cell, a CR LF is drawn after it, and rubbed out the
-// line is drawn one row too low, its first row left on the screen.
-TEST(Modifica, DISABLED_LateReportsHoldForTheLineBeingEdited) { reports_hold_for_what_is_drawn_after(1); }
+// The reports come while question 1's line is being edited: the è typed
+// after them is counted in the cells they tell, or a CR LF would follow it
+// and, rubbed out, the line would be drawn one row too low, its first row
+// left on the screen.
+TEST(Modifica, LateReportsHoldForTheLineBeingEdited) { reports_hold_for_what_is_drawn_after(1); }
 
 // ===========================================================================
 // A paste, Shift+F3, echo off
