@@ -704,10 +704,11 @@ TEST(Riga, NoEchoDrawsNothing) {
 // it longer does nothing, wherever the cursor is; a shorter one still
 // fits, and editing goes on.
 TEST(Riga, AtMostMassimoBytes) {
-    ASSERT_EQ(Riga::massimo, 4095u);
+    const std::size_t mib = 1048576;  // a MiB, as the header says
+    ASSERT_EQ(Riga::massimo, mib);
     Prova p(0);
-    const std::string pieno(4094, 'a');
-    p.premi(volte(batti("a"), 4094));
+    const std::string pieno(mib - 1, 'a');
+    p.premi(Tasti{std::vector<std::string>(mib - 1, "a")});
     EXPECT_EQ(p.riga.testo(), pieno);
     p.premi(batti("è"));
     EXPECT_EQ(p.riga.testo(), pieno);
@@ -720,12 +721,12 @@ TEST(Riga, AtMostMassimoBytes) {
     EXPECT_EQ(p.riga.cursore(), 1u);
     p.premi(fine + batti("c"));
     EXPECT_EQ(p.riga.testo(), "b" + pieno);
-    mostra(p, {"b" + pieno}, 0, 4095);
+    mostra(p, {"b" + pieno}, 0, static_cast<int>(mib));
     p.premi(indietro + batti("è"));
-    EXPECT_EQ(p.riga.testo(), "b" + std::string(4093, 'a'));
+    EXPECT_EQ(p.riga.testo(), "b" + std::string(mib - 2, 'a'));
     p.premi(batti("cè"));
-    EXPECT_EQ(p.riga.testo(), "b" + std::string(4093, 'a') + "c");
-    mostra(p, {"b" + std::string(4093, 'a') + "c"}, 0, 4095);
+    EXPECT_EQ(p.riga.testo(), "b" + std::string(mib - 2, 'a') + "c");
+    mostra(p, {"b" + std::string(mib - 2, 'a') + "c"}, 0, static_cast<int>(mib));
 }
 
 }  // namespace
