@@ -75,18 +75,23 @@ const Tasti ctrl_x = tasto("\x18");
 // A line on a window `colonne` wide (0: unknown), and a terminal's screen
 // that takes every byte drawn after each key. The characters take the
 // cells celle_carattere gives them, on the line and on the screen alike.
+// With `a_capo` LF alone, the terminal turns each LF into CR LF (ONLCR)
+// on its way to the screen.
 struct Prova {
-    explicit Prova(int colonne, Celle ambigui = {}, bool utf8 = true, Caratteri caratteri = {}, bool eco = true)
+    explicit Prova(int colonne, Celle ambigui = {}, bool utf8 = true, Caratteri caratteri = {}, bool eco = true,
+                   std::string_view a_capo = "\r\n")
         : celle([=](std::string_view c) { return celle_carattere(c, utf8, ambigui); }),
-          riga(celle, caratteri, colonne, eco),
-          schermo(colonne, celle, utf8) {}
+          riga(celle, caratteri, colonne, eco, a_capo),
+          schermo(colonne, celle, utf8),
+          onlcr(a_capo == "\n") {}
 
     Chiusura premi(const Tasti& t) {
         Chiusura c = Chiusura::aperta;
         for (const std::string& k : t.tasti) {
             c = riga.premi(k);
             disegnato = riga.prendi_disegno();
-            schermo.scrivi(disegnato);
+            tutto += disegnato;
+            scrivi(disegnato);
         }
         return c;
     }
@@ -94,13 +99,25 @@ struct Prova {
     void ridimensiona(int colonne) {
         schermo.ridimensiona(colonne);
         riga.ridimensiona(colonne);
-        schermo.scrivi(riga.prendi_disegno());
+        const std::string d = riga.prendi_disegno();
+        tutto += d;
+        scrivi(d);
+    }
+
+    void scrivi(std::string_view d) {
+        if (!onlcr) {
+            schermo.scrivi(d);
+            return;
+        }
+        for (char b : d) schermo.scrivi(b == '\n' ? std::string_view("\r\n") : std::string_view(&b, 1));
     }
 
     std::function<int(std::string_view)> celle;
     Riga riga;
     aiuti::Terminale schermo;
+    bool onlcr;
     std::string disegnato;  // what the last key drew
+    std::string tutto;      // all drawn
 };
 
 // The screen shows the rows `righe` (blanks at their ends left out),
@@ -531,12 +548,20 @@ const std::vector<CasoDisegno> casi_disegno = {
      {quaranta + quaranta + quaranta + quaranta + quaranta}, 0, 1},
 };
 
+// Each case with the line end drawn as CR LF, and as LF alone for a
+// terminal that adds the CR itself: the same screen, and then no CR LF
+// among the bytes, as the terminal's own echo has none.
 TEST(Riga, DrawnAtEveryWidth) {
     for (const CasoDisegno& c : casi_disegno) {
-        SCOPED_TRACE(c.nome);
-        Prova p(c.colonne, c.ambigui);
-        EXPECT_EQ(p.premi(c.tasti), Chiusura::aperta);
-        mostra(p, c.righe, c.riga, c.colonna);
+        for (std::string_view a_capo : {"\r\n", "\n"}) {
+            SCOPED_TRACE(std::string(c.nome) + (a_capo == "\n" ? ", LF alone" : ""));
+            Prova p(c.colonne, c.ambigui, true, {}, true, a_capo);
+            EXPECT_EQ(p.premi(c.tasti), Chiusura::aperta);
+            mostra(p, c.righe, c.riga, c.colonna);
+            if (a_capo == "\n") {
+                EXPECT_EQ(p.tutto.find("\r\n"), std::string::npos);
+            }
+        }
     }
 }
 
@@ -582,21 +607,27 @@ TEST(Riga, EnterEndsTheLineOnTheRowAfterIt) {
     };
     for (const auto& c : casi) {
         for (const char* a_capo : {"\r", "\n"}) {
-            SCOPED_TRACE(std::string(c.nome) + (a_capo[0] == '\r' ? ", CR" : ", LF"));
-            Prova p(c.colonne);
-            p.premi(c.tasti);
-            EXPECT_EQ(p.premi(tasto(a_capo)), Chiusura::invio);
-            EXPECT_EQ(p.riga.testo(), "");
-            EXPECT_EQ(p.riga.cursore(), 0u);
-            mostra(p, c.righe, c.righe_riga, 0);
-            std::vector<std::string> dopo = c.righe;
-            dopo.resize(static_cast<std::size_t>(c.righe_riga));
-            dopo.push_back("2");
-            p.premi(batti("2"));
-            if (c.colonne == 1) {
-                mostra(p, dopo, c.righe_riga + 1, 0);
-            } else {
-                mostra(p, dopo, c.righe_riga, 1);
+            for (std::string_view fine_riga : {"\r\n", "\n"}) {
+                SCOPED_TRACE(std::string(c.nome) + (a_capo[0] == '\r' ? ", CR" : ", LF") +
+                             (fine_riga == "\n" ? ", drawn as LF alone" : ""));
+                Prova p(c.colonne, {}, true, {}, true, fine_riga);
+                p.premi(c.tasti);
+                EXPECT_EQ(p.premi(tasto(a_capo)), Chiusura::invio);
+                if (fine_riga == "\n") {
+                    EXPECT_EQ(p.tutto.find("\r\n"), std::string::npos);
+                }
+                EXPECT_EQ(p.riga.testo(), "");
+                EXPECT_EQ(p.riga.cursore(), 0u);
+                mostra(p, c.righe, c.righe_riga, 0);
+                std::vector<std::string> dopo = c.righe;
+                dopo.resize(static_cast<std::size_t>(c.righe_riga));
+                dopo.push_back("2");
+                p.premi(batti("2"));
+                if (c.colonne == 1) {
+                    mostra(p, dopo, c.righe_riga + 1, 0);
+                } else {
+                    mostra(p, dopo, c.righe_riga, 1);
+                }
             }
         }
     }
@@ -629,6 +660,7 @@ TEST(Riga, ResizedWindow) {
     mostra(p, {"abcdefghijkl", "mnopqr!stuvw", "xy"}, 2, 2);
     p.premi(batti("z") + invio);
     mostra(p, {"abcdefghijkl", "mnopqr!stuvw", "xyz"}, 3, 0);
+
 }
 
 // Left for a stop, the cursor goes to a row of its own below the line,
