@@ -146,6 +146,11 @@ struct CasoTasti {
 // `stty erase ^H kill ^X werase undef` does, and to printable ones.
 const Caratteri acca_e_x{0x08, 0x18, -1, 0x04};
 const Caratteri stampabili{'#', '@', -1, 0x04};
+// Word erase moved, as `stty werase ^T` and `stty werase %` do; and every
+// one of them off.
+const Caratteri parola_ctrl_t{0x7F, 0x15, 0x14, 0x04};
+const Caratteri parola_stampabile{0x7F, 0x15, '%', 0x04};
+const Caratteri spenti{-1, -1, -1, -1};
 
 const std::vector<CasoTasti> casi_tasti = {
     {"typed at the end", batti("abc"), "abc", 3},
@@ -197,6 +202,16 @@ const std::vector<CasoTasti> casi_tasti = {
     {"erase # on an empty line", batti("#"), "", 0, stampabili},
     {"kill set to @", batti("ab@c"), "c", 1, stampabili},
     {"Ctrl-W with erase and kill printable", batti("ab cd") + ctrl_w, "ab cd", 5, stampabili},
+    {"word erase set to Ctrl-T", batti("uno due") + tasto("\x14"), "uno ", 4, parola_ctrl_t},
+    {"word erase set to Ctrl-T, in a word", batti("uno due") + sinistra + tasto("\x14"), "uno e", 4, parola_ctrl_t},
+    {"Ctrl-W with word erase set to Ctrl-T", batti("uno due") + ctrl_w, "uno due", 7, parola_ctrl_t},
+    {"word erase set to %", batti("uno due%"), "uno ", 4, parola_stampabile},
+    {"word erase % twice", batti("uno due%%"), "", 0, parola_stampabile},
+    {"Backspace 0x7F with erase off", batti("abc") + indietro, "ab", 2, spenti},
+    {"Backspace 0x08 with erase off", batti("abc") + ctrl_h, "ab", 2, spenti},
+    {"Ctrl-U with kill off", batti("abc") + ctrl_u, "abc", 3, spenti},
+    {"Ctrl-W with word erase off, all off", batti("ab cd") + ctrl_w, "ab cd", 5, spenti},
+    {"Ctrl-D under the cursor with end of input off", batti("abc") + inizio + ctrl_d, "bc", 0, spenti},
 };
 
 // Each case on a window of no known width, where the line is one row, and
@@ -235,6 +250,7 @@ TEST(Riga, EndOfInputOnAnEmptyLine) {
         {"Ctrl-D after Ctrl-U", batti("ab") + ctrl_u, ctrl_d, {}},
         {"end of input set to Ctrl-Z", {}, tasto("\x1a"), {0x7F, 0x15, 0x17, 0x1A}},
         {"Ctrl-D with end of input set to Ctrl-Z", {}, ctrl_d, {0x7F, 0x15, 0x17, 0x1A}},
+        {"Ctrl-D with end of input off", {}, ctrl_d, spenti},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
