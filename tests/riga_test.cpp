@@ -544,6 +544,15 @@ const std::vector<CasoDisegno> casi_disegno = {
     {"5 columns, two cells pulled back", 5, batti("abcd日") + sinistra + indietro, {"abc日"}, 0, 3},
     {"5 columns, two cells pushed on", 5, batti("abc日") + inizio + batti("x"), {"xabc", "日"}, 0, 1},
     {"5 columns, filled by two cells", 5, batti("abc日"), {"abc日"}, 1, 0},
+    {"5 columns, wrapped two cells rubbed out", 5, batti("abcd日") + indietro, {"abcd"}, 0, 4},
+    {"5 columns, Left from wrapped two cells", 5, batti("abcd日") + sinistra + sinistra, {"abcd", "日"}, 0, 3},
+    {"5 columns, typed before two cells, pushing them on", 5, batti("abc日") + sinistra + batti("x"),
+     {"abcx", "日"}, 1, 0},
+    {"5 columns, Right over the edge", 5, batti("abcdefg") + inizio + volte(destra, 5), {"abcde", "fg"}, 1, 0},
+    {"5 columns, Delete at the last column", 5, batti("abcdefg") + volte(sinistra, 3) + canc, {"abcdf", "g"}, 0, 4},
+    {"2 columns, two cells a row", 2, batti("日本"), {"日", "本"}, 2, 0},
+    {"2 columns, two cells a row, one rubbed out", 2, batti("日本") + indietro, {"日"}, 1, 0},
+    {"2 columns, two cells a row, Delete on the first", 2, batti("日本x") + inizio + canc, {"本", "x"}, 0, 0},
     {"5 columns, a grave two cells", 5, batti("abcdà"), {"abcd", "à"}, 1, 2, {2, 2}},
     {"5 columns, a e u two cells each", 5, batti("àèù"), {"àè", "ù"}, 1, 2, {2, 2}},
     {"5 columns, a e u one cell each", 5, batti("àèùab"), {"àèùab"}, 1, 0},
@@ -677,6 +686,23 @@ TEST(Riga, ResizedWindow) {
     p.premi(batti("z") + invio);
     mostra(p, {"abcdefghijkl", "mnopqr!stuvw", "xyz"}, 3, 0);
 
+    // Two-cell characters: the terminal blanks one cut in half by the new
+    // width, and the line drawn again wraps each that no longer fits.
+    Prova q(5);
+    q.premi(batti("日本語x"));
+    mostra(q, {"日本", "語x"}, 1, 3);
+    q.ridimensiona(3);
+    mostra(q, {"日", "本", "語x"}, 3, 0);
+    q.premi(inizio);
+    mostra(q, {"日", "本", "語x"}, 0, 0);
+    q.ridimensiona(4);
+    mostra(q, {"日本", "語x"}, 0, 0);
+    q.premi(canc);
+    mostra(q, {"本語", "x"}, 0, 0);
+    q.ridimensiona(2);
+    mostra(q, {"本", "語", "x"}, 0, 0);
+    q.premi(fine + indietro + indietro);
+    mostra(q, {"本"}, 1, 0);
 }
 
 // Left for a stop, the cursor goes to a row of its own below the line,
