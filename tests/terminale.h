@@ -1,6 +1,7 @@
-// A terminal's screen as the reply line is drawn on it, for the tests and
-// the fuzz target of the line editor: what a player would see of the
-// bytes the editor draws with, and where the cursor would be.
+// A terminal's screen as the reply line is drawn on it, for the tests of
+// the line editor: what a player would see of the bytes the editor draws
+// with, and where the cursor would be. The fuzz target has a model of its
+// own, so that the two do not share a fault.
 #pragma once
 
 #include <functional>
