@@ -6,6 +6,7 @@ set(telequiz_test_unitari
   ${CMAKE_CURRENT_LIST_DIR}/filtro_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/impaginazione_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/punteggio_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/riga_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risposta_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/risultato_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schermo_test.cpp
