@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,26 @@ bool aspetta_blocco(Partita& p, int i) {
     const Domanda& d = domanda(i);
     return p.aspetta(std::string("\r\n") + d.titolo + "\r\n") &&
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
+}
+
+testing::AssertionResult risposta_vista(const Partita& p, int i, const std::string& testo) {
+    const Domanda& d = domanda(i);
+    std::string titolo = d.titolo;
+    titolo.erase(titolo.find_last_not_of(' ') + 1);
+    const std::string opzione = std::string("3) ") + d.opzioni[2];
+    const std::vector<std::string> storia = p.vista().storia();
+    auto k = std::find(storia.begin(), storia.end(), titolo);
+    if (k != storia.end()) k = std::find(k, storia.end(), opzione);
+    if (k == storia.end() || ++k == storia.end()) {
+        return testing::AssertionFailure() << "no row under \"" << opzione << "\" of question " << i;
+    }
+    if (*k != testo) return testing::AssertionFailure() << "the reply row shows \"" << *k << "\", not \"" << testo << "\"";
+    if (!p.vista().estranei().empty()) {
+        std::string primo;
+        for (char c : p.vista().estranei().front()) primo += "\\x" + esadecimale(static_cast<unsigned char>(c));
+        return testing::AssertionFailure() << "a control the screen does not know: " << primo;
+    }
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult al_primo_tasto(Partita& p, int ms) {

@@ -50,6 +50,13 @@ std::string blocco_ascii(int i);
 // Waits for the end of question i's block: its title, then its last option.
 bool aspetta_blocco(Partita& p, int i);
 
+// Whether the player saw the reply to question i as `testo`: the row under
+// the question's last option, the first time the question was shown,
+// holds `testo` and nothing else, and the screen met no control it does
+// not know (a report echoed as it came would be one). For questions whose
+// last option fits on a row of the window.
+testing::AssertionResult risposta_vista(const Partita& p, int i, const std::string& testo);
+
 // Started, shown the start prompt, and waiting for the key, having asked
 // the terminal how it draws characters where the run expects the sonda
 // (Avvio::sonda), each within `ms`.
