@@ -18,11 +18,56 @@
 
 #include "quiz/domande.h"
 #include "tests/pty/passi.h"
+#include "tests/pty/vista.h"
 
 namespace pty {
 namespace {
 
 using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// The settings of a key wait
+// ===========================================================================
+
+// The settings a key wait reads the terminal in, from those before it: one
+// byte at a time as it comes, with no line editing, no echo, no Ctrl-V or
+// Ctrl-O taken by the driver, Ctrl-S and Ctrl-Q as keys, and Ctrl-C,
+// Ctrl-\ and Ctrl-Z still the signals they were. A read waits for one byte
+// (VMIN 1) and for no timer (VTIME 0): a timer that ran out would end a read
+// with nothing. The harness's settings before the run have VMIN 0 and
+// VTIME 7, so that settings that leave either as it was show.
+testing::AssertionResult per_un_tasto(const termios& prima, const termios& t) {
+    if (t.c_lflag & (ICANON | ECHO | IEXTEN)) {
+        return testing::AssertionFailure() << "line editing, echo or IEXTEN on: c_lflag " << esadecimale(t.c_lflag);
+    }
+    if (!(t.c_lflag & ISIG)) return testing::AssertionFailure() << "no signal keys: c_lflag " << esadecimale(t.c_lflag);
+    if (t.c_iflag & IXON) return testing::AssertionFailure() << "flow control on: c_iflag " << esadecimale(t.c_iflag);
+    if (t.c_cc[VMIN] != 1 || t.c_cc[VTIME] != 0) {
+        return testing::AssertionFailure() << "VMIN " << int(t.c_cc[VMIN]) << " VTIME " << int(t.c_cc[VTIME])
+                                           << ", not 1 and 0";
+    }
+    for (int c : {VINTR, VQUIT, VSUSP}) {
+        if (t.c_cc[c] != prima.c_cc[c]) {
+            return testing::AssertionFailure() << "c_cc[" << c << "] " << int(prima.c_cc[c]) << " became "
+                                               << int(t.c_cc[c]);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whether process pid has its handlers in place, as /proc shows them: for
+// the signals that end it or stop it from the terminal, SIGCONT and
+// SIGWINCH, all caught from the first key wait to the end of the run.
+testing::AssertionResult segnali_presi(pid_t pid) {
+    unsigned long long presi;
+    if (!maschera(pid, "SigCgt", presi)) return testing::AssertionSuccess() << "no /proc";
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) {
+        if (!(presi >> (sig - 1) & 1)) {
+            return testing::AssertionFailure() << "signal " << sig << " not caught: SigCgt " << esadecimale(presi);
+        }
+    }
+    return testing::AssertionSuccess();
+}
 
 // ===========================================================================
 // The start key
@@ -37,11 +82,11 @@ struct Tasto {
 class PrimoTasto : public testing::TestWithParam<Tasto> {};
 
 // The key at the start prompt is read whole, not shown, and not taken as a
-// reply: question 1 is shown once and waits, with the terminal and the
-// signals as they were before the wait; then "1" (shown as typed, since
-// replies are echoed) moves on to question 2. The terminal answers the
-// sonda at once, as xterm does: while an answer is owed, a reply's read
-// catches Ctrl-Z, to wait for it.
+// reply: question 1 is shown once, nothing after it, and waits, with the
+// terminal in key-wait mode and the handlers in place, as from the first
+// key wait to the end of the run. Then "1" and Enter: the player sees "1"
+// on the reply row, the program's echo of it, and question 2 follows. The
+// terminal reports to the sonda at once, as xterm does.
 TEST_P(PrimoTasto, NotEchoedNotAReply) {
     Avvio a;
     a.locale = "C.UTF-8";
@@ -59,14 +104,15 @@ TEST_P(PrimoTasto, NotEchoedNotAReply) {
     p.raccogli(silenzio_ms);
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
         << "the key was echoed, or question 1 did not stay waiting";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "replies are not read as before";
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni())) << "at a reply";
+    EXPECT_TRUE(segnali_presi(p.pid())) << "at a reply";
 
-    da = p.uscita().size();
     p.batti("1\n");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
+    ASSERT_TRUE(aspetta_blocco(p, 2));
     p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().substr(da), "1\r\n" + blocco_ascii(2));
+    EXPECT_TRUE(risposta_vista(p, 1, "1"));
+    const std::string titolo = std::string("\r\n") + domanda(1).titolo + "\r\n";
+    EXPECT_EQ(p.uscita().find(titolo, p.uscita().find(titolo) + 1), std::string::npos) << "question 1 shown again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
@@ -98,17 +144,21 @@ class TastoERisposta : public testing::TestWithParam<Tasto> {};
 
 // The start key and the reply to question 1 in one write, as a paste or a
 // quick hand gives them: the key ends where its bytes say, and what follows
-// it is the reply, which counts, so question 2 follows at once. Both came
-// while the wait had echo off, so neither is shown.
+// it is the reply, which counts, so question 2 follows at once. The key is
+// not shown; the reply is, as typed, on the row under question 1, which is
+// shown once.
 TEST_P(TastoERisposta, WhatFollowsTheKeyIsTheFirstReply) {
     Partita p(80, 24, "C.UTF-8");
     ASSERT_TRUE(al_primo_tasto(p));
     const size_t da = p.uscita().size();
     p.batti(std::string(GetParam().byte) + "1\n");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
+    ASSERT_TRUE(aspetta_blocco(p, 2));
     p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1) + blocco_ascii(2));
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_EQ(p.uscita().compare(da, blocco_ascii(1).size(), blocco_ascii(1)), 0)
+        << "the key was echoed before question 1";
+    EXPECT_TRUE(risposta_vista(p, 1, "1"));
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1), da + 1), std::string::npos) << "question 1 shown again";
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni())) << "at a reply";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
@@ -135,34 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
                          PerNome());
 
 // ===========================================================================
-// The settings of a key wait
+// Key-wait mode, from the first key wait to the end
 // ===========================================================================
-
-// The settings a key wait reads the terminal in, from those before it: one
-// byte at a time as it comes, with no line editing, no echo, no Ctrl-V or
-// Ctrl-O taken by the driver, Ctrl-S and Ctrl-Q as keys, and Ctrl-C,
-// Ctrl-\ and Ctrl-Z still the signals they were. A read waits for one byte
-// (VMIN 1) and for no timer (VTIME 0): a timer that ran out would end a read
-// with nothing. The harness's settings before the run have VMIN 0 and
-// VTIME 7, so that settings that leave either as it was show.
-testing::AssertionResult per_un_tasto(const termios& prima, const termios& t) {
-    if (t.c_lflag & (ICANON | ECHO | IEXTEN)) {
-        return testing::AssertionFailure() << "line editing, echo or IEXTEN on: c_lflag " << esadecimale(t.c_lflag);
-    }
-    if (!(t.c_lflag & ISIG)) return testing::AssertionFailure() << "no signal keys: c_lflag " << esadecimale(t.c_lflag);
-    if (t.c_iflag & IXON) return testing::AssertionFailure() << "flow control on: c_iflag " << esadecimale(t.c_iflag);
-    if (t.c_cc[VMIN] != 1 || t.c_cc[VTIME] != 0) {
-        return testing::AssertionFailure() << "VMIN " << int(t.c_cc[VMIN]) << " VTIME " << int(t.c_cc[VTIME])
-                                           << ", not 1 and 0";
-    }
-    for (int c : {VINTR, VQUIT, VSUSP}) {
-        if (t.c_cc[c] != prima.c_cc[c]) {
-            return testing::AssertionFailure() << "c_cc[" << c << "] " << int(prima.c_cc[c]) << " became "
-                                               << int(t.c_cc[c]);
-        }
-    }
-    return testing::AssertionSuccess();
-}
 
 struct Attesa {
     const char* nome;
