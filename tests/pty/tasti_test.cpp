@@ -190,25 +190,32 @@ INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
 
 struct Attesa {
     const char* nome;
-    enum Quale { prima, dopo_fg, ultima } quale;
+    enum Quale { primo_tasto, risposta, ultimo_tasto } quale;
+    bool dopo_fg = false;  // Ctrl-Z and fg at it first
 };
 
 class ModoTasto : public testing::TestWithParam<Attesa> {};
 
-// At each kind of key wait the terminal is in the settings for one key; and
-// SIGKILL, which no program outlives to put anything back, leaves them so:
-// they were the program's, not a moment of their change.
+// At each kind of wait, for a key or at a reply line half typed, and after
+// Ctrl-Z and fg at it, the terminal is in the settings for one key; and
+// SIGKILL at it, which no program outlives to put anything back, leaves
+// them so: they were the program's, not a moment of their change.
 TEST_P(ModoTasto, OneByteWithNoTimer) {
+    const Attesa& attesa = GetParam();
     Avvio a;
     a.risponde = Avvio::Risponde::subito;  // nothing owed to the sonda at Ctrl-Z
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
-    if (GetParam().quale == Attesa::dopo_fg) {
-        p.raccogli(50);  // the answers read, not thrown away by Ctrl-Z and waited for
-        ASSERT_TRUE(ferma_e_riprendi(p));
-        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    p.raccogli(50);  // the reports read, not thrown away by Ctrl-Z and waited for
+    if (attesa.quale == Attesa::risposta) {
+        p.batti("x");
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        p.batti("0\n");
+        ASSERT_TRUE(aspetta_blocco(p, 2));
+        p.batti("3");
+        ASSERT_TRUE(p.aspetta("3")) << "the reply line's key not shown";
     }
-    if (GetParam().quale == Attesa::ultima) {
+    if (attesa.quale == Attesa::ultimo_tasto) {
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
         std::string risposte;
@@ -217,6 +224,10 @@ TEST_P(ModoTasto, OneByteWithNoTimer) {
         ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
         ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
     }
+    if (attesa.dopo_fg) {
+        ASSERT_TRUE(ferma_e_riprendi(p));
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    }
     EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni()));
     ASSERT_EQ(kill(p.pid(), SIGKILL), 0);
     ASSERT_TRUE(muore_di(p, SIGKILL));
@@ -224,11 +235,13 @@ TEST_P(ModoTasto, OneByteWithNoTimer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, ModoTasto,
-                         testing::Values(Attesa{"start_key", Attesa::prima},
-                                         Attesa{"start_key_after_ctrl_z_fg", Attesa::dopo_fg},
-                                         Attesa{"last_key", Attesa::ultima}),
+                         testing::Values(Attesa{"start_key", Attesa::primo_tasto},
+                                         Attesa{"start_key_after_ctrl_z_fg", Attesa::primo_tasto, true},
+                                         Attesa{"reply", Attesa::risposta},
+                                         Attesa{"reply_after_ctrl_z_fg", Attesa::risposta, true},
+                                         Attesa{"last_key", Attesa::ultimo_tasto},
+                                         Attesa{"last_key_after_ctrl_z_fg", Attesa::ultimo_tasto, true}),
                          PerNome());
-
 
 // Every change of the terminal's settings fails with EIO, as when the
 // terminal is hung up between the program's look at the foreground and its
