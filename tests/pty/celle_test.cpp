@@ -439,9 +439,11 @@ TEST(Celle, TheRulesFitBeforeTheAnswers) {
     }
 }
 
-// The last key, once every answer has come, is any key: Shift+F3, which
-// xterm sends as ESC [ 1 ; 2 R, the shape of an answer, too.
-TEST(Celle, AnyKeyOnceTheAnswersCame) {
+// A key of a report's shape is no key, even once every report has come, as
+// a report that comes later than any wait for it cannot be told from one:
+// at the last key wait, Shift+F3, which xterm sends as ESC [ 1 ; 2 R, is
+// passed over, shown nowhere, and the wait waits on for a key.
+TEST(Celle, AReportsShapeIsNoKeyOnceTheReportsCame) {
     Partita p(a_60(Avvio::Risponde::subito, true));
     ASSERT_TRUE(al_primo_tasto(p));
     std::string tasti = "x";
@@ -450,8 +452,13 @@ TEST(Celle, AnyKeyOnceTheAnswersCame) {
     p.batti(tasti);
     ASSERT_TRUE(p.aspetta(bordo_giu(34, 2)));
     ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(50);
+    const size_t da = p.uscita().size();
     p.batti("\x1b[1;2R");
-    EXPECT_TRUE(finisce_bene(p)) << "Shift+F3 did not end the last key wait";
+    EXPECT_TRUE(resta_in_attesa(p)) << "Shift+F3 ended the last key wait";
+    EXPECT_EQ(p.uscita().substr(da), "") << "Shift+F3 was shown";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p)) << "the key after it did not end the last key wait";
 }
 
 // Replies piped in, keys from the terminal: a key typed ahead with the
