@@ -130,51 +130,56 @@ testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, i
     return stesse_impostazioni(p.prima(), p.impostazioni());
 }
 
-// An answer that comes late, while question 1 waits for its reply, is
-// echoed on the reply line (^[[12;3R^[[12;5R), where the player may rub it
-// out in part or whole before typing the reply, or may have typed the reply
-// before it came. A line that still holds part of an answer holds nothing
-// that can be told to be the player's, so question 1 is shown again, as for
-// a reply out of range; a line with nothing left of the answers is the
-// reply. Either way every reply after it is read as typed, and the game
-// ends with the score they give. Ctrl-W erases as Linux's terminal does:
-// back over the letters and digits before the cursor and what follows them.
+// The reports come late, once question 1 is shown, while the player edits
+// the reply line: before any key, after the reply, or amid keys typed and
+// editing keys after them, the cursor at the end of the line or within it.
+// A report is never shown, and holds no place in the line: the reply row
+// shows what was typed, once the reports came and at the end, and nothing
+// else, and each key after them edits the line the player typed, which in
+// every case here ends up holding the reply alone. So the reply counts,
+// question 1 is shown once, and every reply after it is read as typed: the
+// game ends with the score they give. Late as they are, the reports still
+// teach the cells, and the box is for the two-cell lines the terminal
+// draws.
 TEST(Celle, ALateAnswerRubbedOut) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     const std::string r = c.risposte[0];
+    const std::string altra = r == "1" ? "2" : "1";  // a digit that is not the reply
+    const std::string sinistra = "\x1b[D";
     struct {
         const char* nome;
-        std::string prima;  // typed before the answers come
+        std::string prima;  // typed before the reports come
+        std::string visto;  // the reply row then, as the player sees it
         std::string dopo;   // typed after them, then Enter
-        bool di_nuovo;      // question 1 shown again
     } casi[] = {
-        {"Backspace over its last byte", "", "\x7f" + r, true},
-        {"Backspace over its last two bytes", "", "\x7f\x7f" + r, true},
-        {"Ctrl-W over its column", "", "\x17" + r, true},
-        {"Ctrl-W over its column and row", "", "\x17\x17" + r, true},
-        {"Ctrl-U over all of it", "", "\x15" + r, false},
-        {"the reply before it, then Backspace", r, "\x7f", true},
-        {"the reply before it, then Ctrl-W", r, "\x17", true},
-        {"the reply before it, and the answers whole", r, "", false},
-        {"the answers whole, then the reply", "", r, false},
+        {"before any key", "", "", r},
+        {"after the reply", r, r, ""},
+        {"after a digit, then Backspace", altra, altra, "\x7f" + r},
+        {"after two digits, then Ctrl-W", altra + altra, altra + altra, "\x17" + r},
+        {"after two words, then Ctrl-W twice", altra + " " + altra, altra + " " + altra, "\x17\x17" + r},
+        {"after a line, then Ctrl-U", altra + " " + r + " " + altra, altra + " " + r + " " + altra, "\x15" + r},
+        {"with the cursor moved back, then Backspace", altra + r + sinistra, altra + r, "\x7f"},
+        {"with the cursor at Home, then Delete", altra + r + "\x01", altra + r, "\x1b[3~"},
+        {"with the cursor moved back, then Ctrl-K", r + altra + altra + sinistra + sinistra, r + altra + altra,
+         "\x0b"},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        Partita p(a_60(Avvio::Risponde::a_comando, false));
+        Partita p(a_60(Avvio::Risponde::a_comando, true));
         ASSERT_TRUE(al_primo_tasto(p));
         p.batti("x");
-        // Question 1 comes once the 250 ms for the answers are over.
+        // Question 1 comes once the 250 ms for the reports are over.
         ASSERT_TRUE(aspetta_blocco(p, 1));
         p.batti(caso.prima);
+        p.raccogli(50);
         p.rispondi();
+        p.raccogli(50);
+        EXPECT_TRUE(risposta_vista(p, 1, caso.visto)) << "once the reports came";
         p.batti(caso.dopo + "\n");
-        if (caso.di_nuovo) {
-            ASSERT_TRUE(aspetta_blocco(p, 1)) << "question 1 not shown again";
-            p.batti(r + "\n");
-        }
-        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 1));
-        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), caso.di_nuovo ? 2u : 1u)
+        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 2));
+        EXPECT_TRUE(risposta_vista(p, 1, r));
+        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), 1u)
             << "how many times question 1 was shown";
     }
 }
