@@ -184,42 +184,40 @@ TEST(Celle, ALateAnswerRubbedOut) {
     }
 }
 
-// An answer split over a slow link, its rest coming later than a key's
+// A report split over a slow link, its rest coming later than a key's
 // pause and the 250 ms: what came of it first, from ESC [ and a digit on,
 // is no key. After an Esc at the start prompt the Esc is the start key, and
-// the rest, echoed at question 1, is taken out of the reply line with what
-// came first, so that the reply typed after it counts; one answer teaches
-// nothing, and the box is for one-cell lines. With no key yet, the start
-// key wait waits on, takes the answer whole once its rest comes, and the
-// widths are learned. An ESC alone in time cannot be told from the Esc key
-// and is taken for it; the rest, [ row ; column R, holds nothing that can
-// be told to be the player's, and question 1 is shown again. Every reply
-// counts, and the game ends with the score they give.
+// the rest, coming at question 1, is taken out with what came first, never
+// shown. With no key yet, the start key wait waits on, and takes the report
+// whole once its rest comes. An ESC alone in time cannot be told from the
+// Esc key and is taken for it, the start key; its rest, [ row ; column R,
+// is taken out as that report when it comes. In each case the reply row
+// shows the reply typed and nothing else, question 1 is shown once, the
+// game ends with the score the replies give, and both reports teach the
+// cells: the box is for the two-cell lines the terminal draws.
 TEST(Celle, AnAnswerWhoseRestComesLate) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
-    const std::string r = c.risposte[0] + "\n";
+    const std::string r = c.risposte[0];
     struct {
         const char* nome;
         bool esc;        // Esc typed at the start prompt first
-        size_t primi;    // bytes of the answers that come first
+        size_t primi;    // bytes of the reports that come first
         bool aspetta;    // the start key wait waits on for the rest
-        bool di_nuovo;   // question 1 shown again
-        int celle;
     } casi[] = {
-        {"Esc, then ESC [ and a digit of the second", true, 10, false, false, 1},
-        {"no key, ESC [ and a digit of the second", false, 10, true, false, 2},
-        {"no key, the first answer's ESC alone", false, 1, false, true, 1},
+        {"Esc, then ESC [ and a digit of the second", true, 10, false},
+        {"no key, ESC [ and a digit of the second", false, 10, true},
+        {"no key, the first report's ESC alone", false, 1, false},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
         Partita p(a_60(Avvio::Risponde::a_comando, true));
         ASSERT_TRUE(al_primo_tasto(p));
-        ASSERT_EQ(p.dovute().find('R') + 4, 10u) << "the harness's answers are not ESC [ row ; column R, twice";
+        ASSERT_EQ(p.dovute().find('R') + 4, 10u) << "the harness's reports are not ESC [ row ; column R, twice";
         if (caso.esc) p.batti("\x1b");
         p.rispondi(caso.primi);
         if (caso.aspetta) {
-            ASSERT_TRUE(resta_in_attesa(p)) << "what came of the answer ended the start key wait";
+            ASSERT_TRUE(resta_in_attesa(p)) << "what came of the report ended the start key wait";
             p.rispondi();
             p.raccogli(50);
             p.batti("x");
@@ -227,14 +225,13 @@ TEST(Celle, AnAnswerWhoseRestComesLate) {
         } else {
             ASSERT_TRUE(aspetta_blocco(p, 1));
             p.rispondi();
+            p.raccogli(50);
+            EXPECT_TRUE(risposta_vista(p, 1, "")) << "once the rest came";
         }
-        p.batti(r);
-        if (caso.di_nuovo) {
-            ASSERT_TRUE(aspetta_blocco(p, 1)) << "question 1 not shown again";
-            p.batti(r);
-        }
-        EXPECT_TRUE(fino_al_riquadro(p, c, 2, caso.celle));
-        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), caso.di_nuovo ? 2u : 1u)
+        p.batti(r + "\n");
+        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 2));
+        EXPECT_TRUE(risposta_vista(p, 1, r));
+        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), 1u)
             << "how many times question 1 was shown";
     }
 }
