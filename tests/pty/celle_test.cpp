@@ -69,22 +69,25 @@ TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
     ASSERT_TRUE(aspetta_blocco(p, 2));
 }
 
-// Late answers: each comes once the start key has gone and 250 ms have
-// passed since the question, so the widths are not learned (the box as one
-// cell a character sees it, on a terminal that draws them one cell wide) and
-// the answers are taken out wherever they come: at the first reply, amid
-// the replies, or at the last key wait. Every reply counts as typed, and the
-// last wait still waits for a key.
+// Late reports: each comes once the start key has gone and 250 ms have
+// passed since the question, and is taken out wherever it comes: at the
+// first reply, amid the replies, or at the last key wait. It is shown
+// nowhere, not on the reply row it came at, every reply counts as typed,
+// and the last wait still waits for a key. Late as they are, the reports
+// teach the cells for all drawn after them: the box is for the two-cell
+// lines the terminal draws where they came before it, and for one-cell
+// lines, as nothing was known, where they came after it.
 TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
     struct {
         const char* nome;
         int quando;  // before the reply to this question; 0: at the last key wait
-    } casi[] = {{"at the first reply", 1}, {"amid the replies", 10}, {"at the last key wait", 0}};
+        int celle;   // of the box's lines
+    } casi[] = {{"at the first reply", 1, 2}, {"amid the replies", 10, 2}, {"at the last key wait", 0, 1}};
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        Partita p(a_60(Avvio::Risponde::a_comando, false));
+        Partita p(a_60(Avvio::Risponde::a_comando, true));
         ASSERT_TRUE(al_primo_tasto(p));
         p.batti("x");
         const auto tardi = [&] {
@@ -93,9 +96,12 @@ TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
             p.raccogli(50);
         };
         ASSERT_TRUE(rispondi_tutte(p, c, caso.quando, tardi));
-        ASSERT_TRUE(p.aspetta(bordo_giu(c.punti, 1))) << "no box, or not for one-cell characters";
+        ASSERT_TRUE(p.aspetta(bordo_giu(c.punti, caso.celle))) << "no box, or not for " << caso.celle << "-cell lines";
         if (caso.quando == 0) tardi();
-        EXPECT_TRUE(resta_in_attesa(p)) << "an answer ended the last key wait";
+        EXPECT_TRUE(resta_in_attesa(p)) << "a report ended the last key wait";
+        if (caso.quando > 0) {
+            EXPECT_TRUE(risposta_vista(p, caso.quando, c.risposte[static_cast<size_t>(caso.quando - 1)]));
+        }
         EXPECT_NE(p.uscita().find(riga_punteggio("punti-79.txt")), std::string::npos)
             << "a reply was not the one typed";
         p.batti(" ");
@@ -114,7 +120,7 @@ size_t volte(const std::string& s, const std::string& testo) {
 // question is shown; then the box, with the score the script's row gives,
 // as a terminal that draws the nine in `celle` cells shows it; the last
 // key wait waits, and its key ends the run with status 0 and the settings
-// as they were. The editing echoed on the reply lines is the terminal's.
+// as they were.
 testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, int da, int celle) {
     for (int i = da; i <= numero_domande; ++i) {
         if (!aspetta_blocco(p, i)) return testing::AssertionFailure() << "no question " << i;
