@@ -363,12 +363,13 @@ TEST(Celle, AnAnswerThatTakesTheKeysPause) {
     EXPECT_NE(p.uscita().find(aiuti::riga_punteggio(34)), std::string::npos);
 }
 
-// Where the terminal never answers, or answers that it draws every
+// Where the terminal never reports, or reports that it draws every
 // character one cell wide, a window of 80 columns or more gets the bytes of
 // a file, with the question after the start prompt, a line end after each
 // 80-character row of the box, where the console wraps, and the file's line
-// ends made CR LF by the terminal. The start key and every reply come in one
-// write while echo is off, so no echo comes between them.
+// ends made CR LF by the terminal; the start key and every reply come in
+// one write, and between the file's bytes there is only the echo of each
+// reply, which the player sees on a row of its own.
 TEST(Celle, NothingLearnedTheBytesOfAFile) {
     const std::string saltate = aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8");
     ASSERT_FALSE(saltate.empty());
@@ -386,8 +387,7 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
         }
         file.insert(k++, "\n");
     }
-    std::string atteso;
-    for (char ch : file) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::vector<std::string> risposte(numero_domande, "0");
     struct {
         const char* nome;
         int colonne;
@@ -406,15 +406,11 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
         ASSERT_TRUE(al_primo_tasto(p));
         p.raccogli(20);
         std::string tasti = "x";
-        for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+        for (const std::string& r : risposte) tasti += r + "\n";
         p.batti(tasti + " ");
         EXPECT_TRUE(finisce_bene(p));
         p.raccogli(50);
-        const std::string& u = p.uscita();
-        const auto diversi = std::mismatch(u.begin(), u.end(), atteso.begin(), atteso.end());
-        EXPECT_TRUE(u == atteso) << "the first difference at byte " << (diversi.first - u.begin()) << ": \""
-                                 << u.substr(static_cast<size_t>(diversi.first - u.begin()), 40) << "\" is not \""
-                                 << atteso.substr(static_cast<size_t>(diversi.second - atteso.begin()), 40) << "\"";
+        EXPECT_TRUE(come_un_file(p.uscita(), file, risposte, c.colonne));
     }
 }
 
