@@ -316,8 +316,9 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
 
 // Replies typed at another terminal that standard input is, the keys and
 // the text at the controlling one (`telequiz < /dev/pts/N`): the key waits
-// read the controlling terminal, the replies the other, each a line at a
-// time with the other's own echo; the score is the replies'.
+// read the controlling terminal, the replies the other, each a line edited
+// there and echoed there, where the player sees each reply on a row of its
+// own; the score is the replies'.
 TEST(Anticipo, RepliesFromAnotherTerminal) {
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
@@ -329,10 +330,18 @@ TEST(Anticipo, RepliesFromAnotherTerminal) {
     p.batti("x");
     for (int i = 1; i <= numero_domande; ++i) {
         ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        // Typed before the line is edited, a reply would have the driver's
+        // echo there too.
+        ASSERT_TRUE(p.aspetta_modo_tasto_altrove()) << "question " << i << "'s line not edited";
         p.batti_altrove(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
     ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
-    EXPECT_NE(p.uscita_altra().find(c.risposte[0] + "\r\n"), std::string::npos) << "no echo where they were typed";
+    Vista altrove(a.colonne, a.righe, true);
+    altrove.scrivi(p.uscita_altra());
+    std::vector<std::string> righe = c.risposte;
+    righe.push_back("");  // the cursor's, after the last
+    EXPECT_EQ(altrove.storia(), righe) << "the echo where they were typed";
+    EXPECT_TRUE(altrove.estranei().empty());
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p));
