@@ -306,7 +306,7 @@ TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
     const Scatola box = trova_scatola(storia, in_utf8.alto_sinistra, in_utf8.basso_sinistra);
     ASSERT_NE(box.cima, std::string::npos) << "no top border";
 
-    // The replies' echo is the terminal's, on rows of its own.
+    // The replies' echo, the program's, on rows of its own.
     std::vector<std::string> lette;
     for (size_t k = 0; k < box.cima; ++k) {
         if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
