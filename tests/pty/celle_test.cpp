@@ -1,7 +1,7 @@
 // The question to the terminal, on a real terminal: how many cells it draws
 // a box character and an accented letter in, asked at the first key wait
-// with the cursor position request. Answers that come at once, late or
-// never, a key quicker than the answers, and output that is no terminal.
+// with the cursor position request. Reports that come at once, late or
+// never, a key quicker than the reports, and output that is no terminal.
 #include <unistd.h>
 
 #include <algorithm>
