@@ -365,6 +365,8 @@ TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
     ASSERT_TRUE(aspetta_blocco(p, 2));
 
     ASSERT_TRUE(ferma_e_riprendi(p)) << "at a reply";
+    // Typed before key-wait mode is back, Ctrl-D would be the driver's.
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode at a reply";
     p.batti("\x04");
     ASSERT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "Ctrl-D did not end the replies";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
