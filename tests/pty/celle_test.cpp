@@ -1,7 +1,7 @@
 // The question to the terminal, on a real terminal: how many cells it draws
 // a box character and an accented letter in, asked at the first key wait
-// with the cursor position request. Answers that come at once, late or
-// never, a key quicker than the answers, and output that is no terminal.
+// with the cursor position request. Reports that come at once, late or
+// never, a key quicker than the reports, and output that is no terminal.
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,22 +69,25 @@ TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
     ASSERT_TRUE(aspetta_blocco(p, 2));
 }
 
-// Late answers: each comes once the start key has gone and 250 ms have
-// passed since the question, so the widths are not learned (the box as one
-// cell a character sees it, on a terminal that draws them one cell wide) and
-// the answers are taken out wherever they come: at the first reply, amid
-// the replies, or at the last key wait. Every reply counts as typed, and the
-// last wait still waits for a key.
+// Late reports: each comes once the start key has gone and 250 ms have
+// passed since the question, and is taken out wherever it comes: at the
+// first reply, amid the replies, or at the last key wait. It is shown
+// nowhere, not on the reply row it came at, every reply counts as typed,
+// and the last wait still waits for a key. Late as they are, the reports
+// teach the cells for all drawn after them: the box is for the two-cell
+// lines the terminal draws where they came before it, and for one-cell
+// lines, as nothing was known, where they came after it.
 TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
     struct {
         const char* nome;
         int quando;  // before the reply to this question; 0: at the last key wait
-    } casi[] = {{"at the first reply", 1}, {"amid the replies", 10}, {"at the last key wait", 0}};
+        int celle;   // of the box's lines
+    } casi[] = {{"at the first reply", 1, 2}, {"amid the replies", 10, 2}, {"at the last key wait", 0, 1}};
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        Partita p(a_60(Avvio::Risponde::a_comando, false));
+        Partita p(a_60(Avvio::Risponde::a_comando, true));
         ASSERT_TRUE(al_primo_tasto(p));
         p.batti("x");
         const auto tardi = [&] {
@@ -93,9 +96,12 @@ TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
             p.raccogli(50);
         };
         ASSERT_TRUE(rispondi_tutte(p, c, caso.quando, tardi));
-        ASSERT_TRUE(p.aspetta(bordo_giu(c.punti, 1))) << "no box, or not for one-cell characters";
+        ASSERT_TRUE(p.aspetta(bordo_giu(c.punti, caso.celle))) << "no box, or not for " << caso.celle << "-cell lines";
         if (caso.quando == 0) tardi();
-        EXPECT_TRUE(resta_in_attesa(p)) << "an answer ended the last key wait";
+        EXPECT_TRUE(resta_in_attesa(p)) << "a report ended the last key wait";
+        if (caso.quando > 0) {
+            EXPECT_TRUE(risposta_vista(p, caso.quando, c.risposte[static_cast<size_t>(caso.quando - 1)]));
+        }
         EXPECT_NE(p.uscita().find(riga_punteggio("punti-79.txt")), std::string::npos)
             << "a reply was not the one typed";
         p.batti(" ");
@@ -114,7 +120,7 @@ size_t volte(const std::string& s, const std::string& testo) {
 // question is shown; then the box, with the score the script's row gives,
 // as a terminal that draws the nine in `celle` cells shows it; the last
 // key wait waits, and its key ends the run with status 0 and the settings
-// as they were. The editing echoed on the reply lines is the terminal's.
+// as they were.
 testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, int da, int celle) {
     for (int i = da; i <= numero_domande; ++i) {
         if (!aspetta_blocco(p, i)) return testing::AssertionFailure() << "no question " << i;
@@ -130,91 +136,94 @@ testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, i
     return stesse_impostazioni(p.prima(), p.impostazioni());
 }
 
-// An answer that comes late, while question 1 waits for its reply, is
-// echoed on the reply line (^[[12;3R^[[12;5R), where the player may rub it
-// out in part or whole before typing the reply, or may have typed the reply
-// before it came. A line that still holds part of an answer holds nothing
-// that can be told to be the player's, so question 1 is shown again, as for
-// a reply out of range; a line with nothing left of the answers is the
-// reply. Either way every reply after it is read as typed, and the game
-// ends with the score they give. Ctrl-W erases as Linux's terminal does:
-// back over the letters and digits before the cursor and what follows them.
+// The reports come late, once question 1 is shown, while the player edits
+// the reply line: before any key, after the reply, or amid keys typed and
+// editing keys after them, the cursor at the end of the line or within it.
+// A report is never shown, and holds no place in the line: the reply row
+// shows what was typed, once the reports came and at the end, and nothing
+// else, and each key after them edits the line the player typed, which in
+// every case here ends up holding the reply alone. So the reply counts,
+// question 1 is shown once, and every reply after it is read as typed: the
+// game ends with the score they give. Late as they are, the reports still
+// teach the cells, and the box is for the two-cell lines the terminal
+// draws.
 TEST(Celle, ALateAnswerRubbedOut) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     const std::string r = c.risposte[0];
+    const std::string altra = r == "1" ? "2" : "1";  // a digit that is not the reply
+    const std::string sinistra = "\x1b[D";
     struct {
         const char* nome;
-        std::string prima;  // typed before the answers come
+        std::string prima;  // typed before the reports come
+        std::string visto;  // the reply row then, as the player sees it
         std::string dopo;   // typed after them, then Enter
-        bool di_nuovo;      // question 1 shown again
     } casi[] = {
-        {"Backspace over its last byte", "", "\x7f" + r, true},
-        {"Backspace over its last two bytes", "", "\x7f\x7f" + r, true},
-        {"Ctrl-W over its column", "", "\x17" + r, true},
-        {"Ctrl-W over its column and row", "", "\x17\x17" + r, true},
-        {"Ctrl-U over all of it", "", "\x15" + r, false},
-        {"the reply before it, then Backspace", r, "\x7f", true},
-        {"the reply before it, then Ctrl-W", r, "\x17", true},
-        {"the reply before it, and the answers whole", r, "", false},
-        {"the answers whole, then the reply", "", r, false},
-    };
-    for (const auto& caso : casi) {
-        SCOPED_TRACE(caso.nome);
-        Partita p(a_60(Avvio::Risponde::a_comando, false));
-        ASSERT_TRUE(al_primo_tasto(p));
-        p.batti("x");
-        // Question 1 comes once the 250 ms for the answers are over.
-        ASSERT_TRUE(aspetta_blocco(p, 1));
-        p.batti(caso.prima);
-        p.rispondi();
-        p.batti(caso.dopo + "\n");
-        if (caso.di_nuovo) {
-            ASSERT_TRUE(aspetta_blocco(p, 1)) << "question 1 not shown again";
-            p.batti(r + "\n");
-        }
-        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 1));
-        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), caso.di_nuovo ? 2u : 1u)
-            << "how many times question 1 was shown";
-    }
-}
-
-// An answer split over a slow link, its rest coming later than a key's
-// pause and the 250 ms: what came of it first, from ESC [ and a digit on,
-// is no key. After an Esc at the start prompt the Esc is the start key, and
-// the rest, echoed at question 1, is taken out of the reply line with what
-// came first, so that the reply typed after it counts; one answer teaches
-// nothing, and the box is for one-cell lines. With no key yet, the start
-// key wait waits on, takes the answer whole once its rest comes, and the
-// widths are learned. An ESC alone in time cannot be told from the Esc key
-// and is taken for it; the rest, [ row ; column R, holds nothing that can
-// be told to be the player's, and question 1 is shown again. Every reply
-// counts, and the game ends with the score they give.
-TEST(Celle, AnAnswerWhoseRestComesLate) {
-    const aiuti::Copione c = copione("punti-79.txt");
-    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
-    const std::string r = c.risposte[0] + "\n";
-    struct {
-        const char* nome;
-        bool esc;        // Esc typed at the start prompt first
-        size_t primi;    // bytes of the answers that come first
-        bool aspetta;    // the start key wait waits on for the rest
-        bool di_nuovo;   // question 1 shown again
-        int celle;
-    } casi[] = {
-        {"Esc, then ESC [ and a digit of the second", true, 10, false, false, 1},
-        {"no key, ESC [ and a digit of the second", false, 10, true, false, 2},
-        {"no key, the first answer's ESC alone", false, 1, false, true, 1},
+        {"before any key", "", "", r},
+        {"after the reply", r, r, ""},
+        {"after a digit, then Backspace", altra, altra, "\x7f" + r},
+        {"after two digits, then Ctrl-W", altra + altra, altra + altra, "\x17" + r},
+        {"after two words, then Ctrl-W twice", altra + " " + altra, altra + " " + altra, "\x17\x17" + r},
+        {"after a line, then Ctrl-U", altra + " " + r + " " + altra, altra + " " + r + " " + altra, "\x15" + r},
+        {"with the cursor moved back, then Backspace", altra + r + sinistra, altra + r, "\x7f"},
+        {"with the cursor at Home, then Delete", altra + r + "\x01", altra + r, "\x1b[3~"},
+        {"with the cursor moved back, then Ctrl-K", r + altra + altra + sinistra + sinistra, r + altra + altra,
+         "\x0b"},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
         Partita p(a_60(Avvio::Risponde::a_comando, true));
         ASSERT_TRUE(al_primo_tasto(p));
-        ASSERT_EQ(p.dovute().find('R') + 4, 10u) << "the harness's answers are not ESC [ row ; column R, twice";
+        p.batti("x");
+        // Question 1 comes once the 250 ms for the reports are over.
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        p.batti(caso.prima);
+        p.raccogli(50);
+        p.rispondi();
+        p.raccogli(50);
+        EXPECT_TRUE(risposta_vista(p, 1, caso.visto)) << "once the reports came";
+        p.batti(caso.dopo + "\n");
+        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 2));
+        EXPECT_TRUE(risposta_vista(p, 1, r));
+        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), 1u)
+            << "how many times question 1 was shown";
+    }
+}
+
+// A report split over a slow link, its rest coming later than a key's
+// pause and the 250 ms: what came of it first, from ESC [ and a digit on,
+// is no key. After an Esc at the start prompt the Esc is the start key, and
+// the rest, coming at question 1, is taken out with what came first, never
+// shown. With no key yet, the start key wait waits on, and takes the report
+// whole once its rest comes. An ESC alone in time cannot be told from the
+// Esc key and is taken for it, the start key; its rest, [ row ; column R,
+// is taken out as that report when it comes. In each case the reply row
+// shows the reply typed and nothing else, question 1 is shown once, the
+// game ends with the score the replies give, and both reports teach the
+// cells: the box is for the two-cell lines the terminal draws.
+TEST(Celle, AnAnswerWhoseRestComesLate) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    const std::string r = c.risposte[0];
+    struct {
+        const char* nome;
+        bool esc;        // Esc typed at the start prompt first
+        size_t primi;    // bytes of the reports that come first
+        bool aspetta;    // the start key wait waits on for the rest
+    } casi[] = {
+        {"Esc, then ESC [ and a digit of the second", true, 10, false},
+        {"no key, ESC [ and a digit of the second", false, 10, true},
+        {"no key, the first report's ESC alone", false, 1, false},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Partita p(a_60(Avvio::Risponde::a_comando, true));
+        ASSERT_TRUE(al_primo_tasto(p));
+        ASSERT_EQ(p.dovute().find('R') + 4, 10u) << "the harness's reports are not ESC [ row ; column R, twice";
         if (caso.esc) p.batti("\x1b");
         p.rispondi(caso.primi);
         if (caso.aspetta) {
-            ASSERT_TRUE(resta_in_attesa(p)) << "what came of the answer ended the start key wait";
+            ASSERT_TRUE(resta_in_attesa(p)) << "what came of the report ended the start key wait";
             p.rispondi();
             p.raccogli(50);
             p.batti("x");
@@ -222,14 +231,13 @@ TEST(Celle, AnAnswerWhoseRestComesLate) {
         } else {
             ASSERT_TRUE(aspetta_blocco(p, 1));
             p.rispondi();
+            p.raccogli(50);
+            EXPECT_TRUE(risposta_vista(p, 1, "")) << "once the rest came";
         }
-        p.batti(r);
-        if (caso.di_nuovo) {
-            ASSERT_TRUE(aspetta_blocco(p, 1)) << "question 1 not shown again";
-            p.batti(r);
-        }
-        EXPECT_TRUE(fino_al_riquadro(p, c, 2, caso.celle));
-        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), caso.di_nuovo ? 2u : 1u)
+        p.batti(r + "\n");
+        EXPECT_TRUE(fino_al_riquadro(p, c, 2, 2));
+        EXPECT_TRUE(risposta_vista(p, 1, r));
+        EXPECT_EQ(volte(p.uscita(), std::string("\r\n") + domanda(1).titolo + "\r\n"), 1u)
             << "how many times question 1 was shown";
     }
 }
@@ -355,12 +363,13 @@ TEST(Celle, AnAnswerThatTakesTheKeysPause) {
     EXPECT_NE(p.uscita().find(aiuti::riga_punteggio(34)), std::string::npos);
 }
 
-// Where the terminal never answers, or answers that it draws every
+// Where the terminal never reports, or reports that it draws every
 // character one cell wide, a window of 80 columns or more gets the bytes of
 // a file, with the question after the start prompt, a line end after each
 // 80-character row of the box, where the console wraps, and the file's line
-// ends made CR LF by the terminal. The start key and every reply come in one
-// write while echo is off, so no echo comes between them.
+// ends made CR LF by the terminal; the start key and every reply come in
+// one write, and between the file's bytes there is only the echo of each
+// reply, which the player sees on a row of its own.
 TEST(Celle, NothingLearnedTheBytesOfAFile) {
     const std::string saltate = aiuti::leggi_file(TELEQUIZ_DATI "/saltate.utf8");
     ASSERT_FALSE(saltate.empty());
@@ -378,8 +387,7 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
         }
         file.insert(k++, "\n");
     }
-    std::string atteso;
-    for (char ch : file) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    const std::vector<std::string> risposte(numero_domande, "0");
     struct {
         const char* nome;
         int colonne;
@@ -398,15 +406,11 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
         ASSERT_TRUE(al_primo_tasto(p));
         p.raccogli(20);
         std::string tasti = "x";
-        for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
+        for (const std::string& r : risposte) tasti += r + "\n";
         p.batti(tasti + " ");
         EXPECT_TRUE(finisce_bene(p));
         p.raccogli(50);
-        const std::string& u = p.uscita();
-        const auto diversi = std::mismatch(u.begin(), u.end(), atteso.begin(), atteso.end());
-        EXPECT_TRUE(u == atteso) << "the first difference at byte " << (diversi.first - u.begin()) << ": \""
-                                 << u.substr(static_cast<size_t>(diversi.first - u.begin()), 40) << "\" is not \""
-                                 << atteso.substr(static_cast<size_t>(diversi.second - atteso.begin()), 40) << "\"";
+        EXPECT_TRUE(come_un_file(p.uscita(), file, risposte, c.colonne));
     }
 }
 
@@ -439,9 +443,11 @@ TEST(Celle, TheRulesFitBeforeTheAnswers) {
     }
 }
 
-// The last key, once every answer has come, is any key: Shift+F3, which
-// xterm sends as ESC [ 1 ; 2 R, the shape of an answer, too.
-TEST(Celle, AnyKeyOnceTheAnswersCame) {
+// A key of a report's shape is no key, even once every report has come, as
+// a report that comes later than any wait for it cannot be told from one:
+// at the last key wait, Shift+F3, which xterm sends as ESC [ 1 ; 2 R, is
+// passed over, shown nowhere, and the wait waits on for a key.
+TEST(Celle, AReportsShapeIsNoKeyOnceTheReportsCame) {
     Partita p(a_60(Avvio::Risponde::subito, true));
     ASSERT_TRUE(al_primo_tasto(p));
     std::string tasti = "x";
@@ -450,8 +456,13 @@ TEST(Celle, AnyKeyOnceTheAnswersCame) {
     p.batti(tasti);
     ASSERT_TRUE(p.aspetta(bordo_giu(34, 2)));
     ASSERT_TRUE(p.aspetta_modo_tasto());
+    p.raccogli(50);
+    const size_t da = p.uscita().size();
     p.batti("\x1b[1;2R");
-    EXPECT_TRUE(finisce_bene(p)) << "Shift+F3 did not end the last key wait";
+    EXPECT_TRUE(resta_in_attesa(p)) << "Shift+F3 ended the last key wait";
+    EXPECT_EQ(p.uscita().substr(da), "") << "Shift+F3 was shown";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p)) << "the key after it did not end the last key wait";
 }
 
 // Replies piped in, keys from the terminal: a key typed ahead with the

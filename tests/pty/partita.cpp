@@ -328,6 +328,13 @@ bool Partita::aspetta_modo_tasto(int ms) {
     return raccogli(ms, [&] { return modo_tasto(impostazioni()); });
 }
 
+bool Partita::aspetta_modo_tasto_altrove(int ms) {
+    return raccogli(ms, [&] {
+        termios t{};
+        return tcgetattr(altro_master_, &t) == 0 && modo_tasto(t);
+    });
+}
+
 int Partita::stato(int ms) {
     if (!raccogli(ms, [&] { return !eventi_.empty(); })) return -1;
     int st = eventi_.front();

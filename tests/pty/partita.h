@@ -164,6 +164,10 @@ public:
     // Waits until the program has the terminal in key-wait mode.
     bool aspetta_modo_tasto(int ms = attesa_ms);
 
+    // Waits until the program has the other terminal (Avvio::altro_terminale)
+    // in key-wait mode.
+    bool aspetta_modo_tasto_altrove(int ms = attesa_ms);
+
     // The next change of the program's state, or -1 when none comes in ms.
     int stato(int ms = attesa_ms);
 

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "quiz/domande.h"
 
@@ -34,6 +36,83 @@ bool aspetta_blocco(Partita& p, int i) {
     const Domanda& d = domanda(i);
     return p.aspetta(std::string("\r\n") + d.titolo + "\r\n") &&
            p.aspetta(std::string("\r\n3) ") + d.opzioni[2] + "\r\n");
+}
+
+testing::AssertionResult risposta_vista(const Partita& p, int i, const std::string& testo) {
+    const Domanda& d = domanda(i);
+    std::string titolo = d.titolo;
+    titolo.erase(titolo.find_last_not_of(' ') + 1);
+    const std::string opzione = std::string("3) ") + d.opzioni[2];
+    const std::vector<std::string> storia = p.vista().storia();
+    auto k = std::find(storia.begin(), storia.end(), titolo);
+    if (k != storia.end()) k = std::find(k, storia.end(), opzione);
+    if (k == storia.end() || ++k == storia.end()) {
+        return testing::AssertionFailure() << "no row under \"" << opzione << "\" of question " << i;
+    }
+    if (*k != testo) return testing::AssertionFailure() << "the reply row shows \"" << *k << "\", not \"" << testo << "\"";
+    if (!p.vista().estranei().empty()) {
+        std::string primo;
+        for (char c : p.vista().estranei().front()) primo += "\\x" + esadecimale(static_cast<unsigned char>(c));
+        return testing::AssertionFailure() << "a control the screen does not know: " << primo;
+    }
+    return testing::AssertionSuccess();
+}
+
+namespace {
+
+// From byte `da` of `visto` on, the first difference from `atteso`, as
+// some bytes of each.
+std::string differenza(const std::string& visto, size_t da, const std::string& atteso) {
+    size_t k = 0;
+    while (da + k < visto.size() && k < atteso.size() && visto[da + k] == atteso[k]) ++k;
+    return "at byte " + std::to_string(da + k) + " \"" + visto.substr(da + k, 40) + "\" is not \"" +
+           atteso.substr(k, 40) + "\"";
+}
+
+}  // namespace
+
+testing::AssertionResult come_un_file(const std::string& uscita, const std::string& file,
+                                      const std::vector<std::string>& risposte, int colonne) {
+    std::string atteso;
+    for (char ch : file) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    // The file cut after each question's last option, where its reply is
+    // echoed on the terminal.
+    std::vector<std::string> pezzi;
+    size_t da = 0;
+    for (size_t i = 1; i <= risposte.size(); ++i) {
+        const std::string fine = std::string("\r\n3) ") + domanda(static_cast<int>(i)).opzioni[2] + "\r\n";
+        const size_t k = atteso.find(fine, da);
+        if (k == std::string::npos) return testing::AssertionFailure() << "no question " << i << " in the file";
+        pezzi.push_back(atteso.substr(da, k + fine.size() - da));
+        da = k + fine.size();
+    }
+    pezzi.push_back(atteso.substr(da));
+
+    if (uscita.compare(0, pezzi[0].size(), pezzi[0]) != 0) {
+        return testing::AssertionFailure() << "before the first reply, " << differenza(uscita, 0, pezzi[0]);
+    }
+    size_t u = pezzi[0].size();
+    for (size_t i = 1; i < pezzi.size(); ++i) {
+        const size_t k = uscita.find(pezzi[i], u);
+        if (k == std::string::npos) {
+            // Past the echo's row, for the difference to be the file's.
+            const size_t riga = uscita.find("\r\n", u);
+            return testing::AssertionFailure() << "after the echo of reply " << i << ", "
+                                               << differenza(uscita, riga == std::string::npos ? u : riga + 2,
+                                                             pezzi[i]);
+        }
+        Vista eco(colonne, 24, true);
+        eco.scrivi(uscita.substr(u, k - u));
+        const std::vector<std::string> righe = eco.storia();
+        if (righe[0] != risposte[i - 1] || eco.cursore() != std::make_pair(0, 1) || !eco.estranei().empty()) {
+            return testing::AssertionFailure() << "the echo of reply " << i << " is shown as \"" << righe[0]
+                                               << "\", not as \"" << risposte[i - 1]
+                                               << "\" alone on its row: \"" << uscita.substr(u, k - u) << "\"";
+        }
+        u = k + pezzi[i].size();
+    }
+    if (u != uscita.size()) return testing::AssertionFailure() << "more after the file: \"" << uscita.substr(u, 40) << "\"";
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult al_primo_tasto(Partita& p, int ms) {

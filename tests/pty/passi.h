@@ -50,6 +50,23 @@ std::string blocco_ascii(int i);
 // Waits for the end of question i's block: its title, then its last option.
 bool aspetta_blocco(Partita& p, int i);
 
+// Whether the player saw the reply to question i as `testo`: the row under
+// the question's last option, the first time the question was shown,
+// holds `testo` and nothing else, and the screen met no control it does
+// not know (a report echoed as it came would be one). For questions whose
+// last option fits on a row of the window.
+testing::AssertionResult risposta_vista(const Partita& p, int i, const std::string& testo);
+
+// Whether `uscita`, the output on a UTF-8 terminal `colonne` wide of a run
+// that played the replies `risposte` (one a question, in order), is the
+// bytes `file` the program writes to a file, their line ends made CR LF by
+// the terminal, but for the echo of each reply, drawn after its question's
+// last option: there the player must see a row holding the reply and
+// nothing else, the cursor at the start of the next. Says where the first
+// difference is. For questions whose last option fits on a row.
+testing::AssertionResult come_un_file(const std::string& uscita, const std::string& file,
+                                      const std::vector<std::string>& risposte, int colonne);
+
 // Started, shown the start prompt, and waiting for the key, having asked
 // the terminal how it draws characters where the run expects the sonda
 // (Avvio::sonda), each within `ms`.

@@ -306,7 +306,7 @@ TEST_P(Dimensioni, EveryScreenFitsTheWindow) {
     const Scatola box = trova_scatola(storia, in_utf8.alto_sinistra, in_utf8.basso_sinistra);
     ASSERT_NE(box.cima, std::string::npos) << "no top border";
 
-    // The replies' echo is the terminal's, on rows of its own.
+    // The replies' echo, the program's, on rows of its own.
     std::vector<std::string> lette;
     for (size_t k = 0; k < box.cima; ++k) {
         if (storia[k].size() != 1 || storia[k][0] < '0' || storia[k][0] > '3') lette.push_back(storia[k]);
@@ -417,30 +417,13 @@ TEST(Ridimensionata, OneColumnAtTheStartIsAWindow) {
         << "question 1 not laid out for 40 columns";
 }
 
-// Two texts the same, or the first line where they differ: whole quizzes
-// are too long to show in full.
-testing::AssertionResult stesso_testo(const std::string& visto, const std::string& atteso) {
-    std::istringstream v(visto), a(atteso);
-    std::string riga_vista, riga_attesa;
-    for (int n = 1;; ++n) {
-        const bool c_vista = static_cast<bool>(std::getline(v, riga_vista));
-        const bool c_attesa = static_cast<bool>(std::getline(a, riga_attesa));
-        if (!c_vista && !c_attesa) break;
-        if (c_vista != c_attesa || riga_vista != riga_attesa) {
-            return testing::AssertionFailure() << "line " << n << " is \"" << (c_vista ? riga_vista : "(none)")
-                                               << "\", not \"" << (c_attesa ? riga_attesa : "(none)") << "\"";
-        }
-    }
-    if (visto != atteso) return testing::AssertionFailure() << "the same lines, but not the same bytes";
-    return testing::AssertionSuccess();
-}
-
 // A terminal that reports no size (0x0) when the program starts is laid out
 // as a file is, even once it has a size: given 40x24 at the start prompt,
 // before any question and the box, it still gets the bytes of the
 // 80-column layout, the file's line ends made CR LF by the terminal. The
-// start key and every reply come in one write while echo is off, so no echo
-// comes between them.
+// start key and every reply come in one write, and between the file's
+// bytes there is only the echo of each reply, which the player sees on a
+// row of its own.
 TEST(Ridimensionata, NoSizeAtTheStartIsLaidOutAsAFile) {
     ASSERT_FALSE(saltate_utf8.empty());
     const aiuti::Copione saltate = copione("tutte-saltate.txt");
@@ -458,10 +441,7 @@ TEST(Ridimensionata, NoSizeAtTheStartIsLaidOutAsAFile) {
     p.batti(tasti + " ");
     EXPECT_TRUE(finisce_bene(p)) << "after the last key";
     p.raccogli(silenzio_ms);
-
-    std::string atteso;
-    for (char ch : saltate_utf8) atteso += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    EXPECT_TRUE(stesso_testo(p.uscita(), atteso));
+    EXPECT_TRUE(come_un_file(p.uscita(), saltate_utf8, saltate.risposte, 40));
 }
 
 }  // namespace

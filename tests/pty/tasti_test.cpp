@@ -18,121 +18,12 @@
 
 #include "quiz/domande.h"
 #include "tests/pty/passi.h"
+#include "tests/pty/vista.h"
 
 namespace pty {
 namespace {
 
 using pty::operator<<;  // found for the parameters when gtest prints them
-
-// ===========================================================================
-// The start key
-// ===========================================================================
-
-struct Tasto {
-    const char* nome;
-    const char* byte;
-    const char* dopo = nullptr;  // the rest of the key, 100 ms later, as over a slow link
-};
-
-class PrimoTasto : public testing::TestWithParam<Tasto> {};
-
-// The key at the start prompt is read whole, not shown, and not taken as a
-// reply: question 1 is shown once and waits, with the terminal and the
-// signals as they were before the wait; then "1" (shown as typed, since
-// replies are echoed) moves on to question 2. The terminal answers the
-// sonda at once, as xterm does: while an answer is owed, a reply's read
-// catches Ctrl-Z, to wait for it.
-TEST_P(PrimoTasto, NotEchoedNotAReply) {
-    Avvio a;
-    a.locale = "C.UTF-8";
-    a.risponde = Avvio::Risponde::subito;
-    Partita p(a);
-    ASSERT_TRUE(al_primo_tasto(p));
-    size_t da = p.uscita().size();
-    p.batti(GetParam().byte);
-    if (GetParam().dopo) {
-        p.raccogli(100);
-        p.batti(GetParam().dopo);
-    }
-
-    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
-    p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
-        << "the key was echoed, or question 1 did not stay waiting";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "replies are not read as before";
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
-
-    da = p.uscita().size();
-    p.batti("1\n");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
-    p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().substr(da), "1\r\n" + blocco_ascii(2));
-}
-
-INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
-                         testing::Values(Tasto{"digit", "2"},
-                                         Tasto{"arrow_up", "\x1b[A"},
-                                         Tasto{"F1_ss3", "\x1bOP"},
-                                         Tasto{"F5_csi", "\x1b[15~"},
-                                         Tasto{"alt_x", "\x1bx"},
-                                         Tasto{"bare_esc", "\x1b"},
-                                         Tasto{"ctrl_up_csi_params", "\x1b[1;5A"},
-                                         Tasto{"linux_console_F1", "\x1b[[A"},
-                                         Tasto{"rxvt_alt_up", "\x1b\x1b[A"},
-                                         Tasto{"meta_F5", "\x1b\x1b[15~"},
-                                         Tasto{"arrow_up_slow", "\x1b", "[A"},
-                                         Tasto{"F1_linux_console_slow", "\x1b[[", "A"},
-                                         Tasto{"ctrl_s", "\x13"},
-                                         Tasto{"ctrl_q", "\x11"},
-                                         Tasto{"ctrl_v", "\x16"},
-                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
-                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"},
-                                         Tasto{"utf8_euro", "\xE2\x82\xAC"},
-                                         Tasto{"utf8_replacement_char", "\xEF\xBF\xBD"},
-                                         Tasto{"utf8_above_bmp", "\xF0\x9F\x98\x80"},
-                                         Tasto{"utf8_last_code_point", "\xF4\x8F\xBF\xBF"},
-                                         Tasto{"utf8_above_bmp_slow", "\xF0\x9F", "\x98\x80"}),
-                         PerNome());
-
-class TastoERisposta : public testing::TestWithParam<Tasto> {};
-
-// The start key and the reply to question 1 in one write, as a paste or a
-// quick hand gives them: the key ends where its bytes say, and what follows
-// it is the reply, which counts, so question 2 follows at once. Both came
-// while the wait had echo off, so neither is shown.
-TEST_P(TastoERisposta, WhatFollowsTheKeyIsTheFirstReply) {
-    Partita p(80, 24, "C.UTF-8");
-    ASSERT_TRUE(al_primo_tasto(p));
-    const size_t da = p.uscita().size();
-    p.batti(std::string(GetParam().byte) + "1\n");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(2)));
-    p.raccogli(silenzio_ms);
-    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1) + blocco_ascii(2));
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
-                         testing::Values(Tasto{"digit", "2"},
-                                         Tasto{"arrow_up", "\x1b[A"},
-                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
-                                         // DEL ends the character it follows, and is part of the key.
-                                         Tasto{"utf8_lead_then_del", "\xE2\x7F"},
-                                         // C1 is no lead: a key of one byte.
-                                         Tasto{"c1_byte", "\xC1"},
-                                         // U+07D0, from DF, the highest lead of two.
-                                         Tasto{"utf8_u07d0", "\xDF\x90"},
-                                         // An Italian keyboard's keys from C2, the lowest lead.
-                                         Tasto{"utf8_pound", "\xC2\xA3"},
-                                         Tasto{"utf8_degree", "\xC2\xB0"},
-                                         Tasto{"utf8_section", "\xC2\xA7"},
-                                         // The edges of the leads of three and four bytes.
-                                         Tasto{"utf8_u0905_from_e0", "\xE0\xA4\x85"},
-                                         Tasto{"utf8_replacement_char_from_ef", "\xEF\xBF\xBD"},
-                                         Tasto{"utf8_u10000_from_f0", "\xF0\x90\x80\x80"},
-                                         Tasto{"utf8_last_code_point_from_f4", "\xF4\x8F\xBF\xBF"},
-                                         // F5 is no lead: a key of one byte.
-                                         Tasto{"f5_byte", "\xF5"}),
-                         PerNome());
 
 // ===========================================================================
 // The settings of a key wait
@@ -164,27 +55,167 @@ testing::AssertionResult per_un_tasto(const termios& prima, const termios& t) {
     return testing::AssertionSuccess();
 }
 
+// Whether process pid has its handlers in place, as /proc shows them: for
+// the signals that end it or stop it from the terminal, SIGCONT and
+// SIGWINCH, all caught from the first key wait to the end of the run.
+testing::AssertionResult segnali_presi(pid_t pid) {
+    unsigned long long presi;
+    if (!maschera(pid, "SigCgt", presi)) return testing::AssertionSuccess() << "no /proc";
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) {
+        if (!(presi >> (sig - 1) & 1)) {
+            return testing::AssertionFailure() << "signal " << sig << " not caught: SigCgt " << esadecimale(presi);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// ===========================================================================
+// The start key
+// ===========================================================================
+
+struct Tasto {
+    const char* nome;
+    const char* byte;
+    const char* dopo = nullptr;  // the rest of the key, 100 ms later, as over a slow link
+};
+
+class PrimoTasto : public testing::TestWithParam<Tasto> {};
+
+// The key at the start prompt is read whole, not shown, and not taken as a
+// reply: question 1 is shown once, nothing after it, and waits, with the
+// terminal in key-wait mode and the handlers in place, as from the first
+// key wait to the end of the run. Then "1" and Enter: the player sees "1"
+// on the reply row, the program's echo of it, and question 2 follows. The
+// terminal reports to the sonda at once, as xterm does.
+TEST_P(PrimoTasto, NotEchoedNotAReply) {
+    Avvio a;
+    a.locale = "C.UTF-8";
+    a.risponde = Avvio::Risponde::subito;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    size_t da = p.uscita().size();
+    p.batti(GetParam().byte);
+    if (GetParam().dopo) {
+        p.raccogli(100);
+        p.batti(GetParam().dopo);
+    }
+
+    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1))
+        << "the key was echoed, or question 1 did not stay waiting";
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni())) << "at a reply";
+    EXPECT_TRUE(segnali_presi(p.pid())) << "at a reply";
+
+    p.batti("1\n");
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    p.raccogli(silenzio_ms);
+    EXPECT_TRUE(risposta_vista(p, 1, "1"));
+    const std::string titolo = std::string("\r\n") + domanda(1).titolo + "\r\n";
+    EXPECT_EQ(p.uscita().find(titolo, p.uscita().find(titolo) + 1), std::string::npos) << "question 1 shown again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, PrimoTasto,
+                         testing::Values(Tasto{"digit", "2"},
+                                         Tasto{"arrow_up", "\x1b[A"},
+                                         Tasto{"F1_ss3", "\x1bOP"},
+                                         Tasto{"F5_csi", "\x1b[15~"},
+                                         Tasto{"alt_x", "\x1bx"},
+                                         Tasto{"bare_esc", "\x1b"},
+                                         Tasto{"ctrl_up_csi_params", "\x1b[1;5A"},
+                                         Tasto{"linux_console_F1", "\x1b[[A"},
+                                         Tasto{"rxvt_alt_up", "\x1b\x1b[A"},
+                                         Tasto{"meta_F5", "\x1b\x1b[15~"},
+                                         Tasto{"arrow_up_slow", "\x1b", "[A"},
+                                         Tasto{"F1_linux_console_slow", "\x1b[[", "A"},
+                                         Tasto{"ctrl_s", "\x13"},
+                                         Tasto{"ctrl_q", "\x11"},
+                                         Tasto{"ctrl_v", "\x16"},
+                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
+                                         Tasto{"utf8_e_grave_slow", "\xC3", "\xA8"},
+                                         Tasto{"utf8_euro", "\xE2\x82\xAC"},
+                                         Tasto{"utf8_replacement_char", "\xEF\xBF\xBD"},
+                                         Tasto{"utf8_above_bmp", "\xF0\x9F\x98\x80"},
+                                         Tasto{"utf8_last_code_point", "\xF4\x8F\xBF\xBF"},
+                                         Tasto{"utf8_above_bmp_slow", "\xF0\x9F", "\x98\x80"}),
+                         PerNome());
+
+class TastoERisposta : public testing::TestWithParam<Tasto> {};
+
+// The start key and the reply to question 1 in one write, as a paste or a
+// quick hand gives them: the key ends where its bytes say, and what follows
+// it is the reply, which counts, so question 2 follows at once. The key is
+// not shown; the reply is, as typed, on the row under question 1, which is
+// shown once.
+TEST_P(TastoERisposta, WhatFollowsTheKeyIsTheFirstReply) {
+    Partita p(80, 24, "C.UTF-8");
+    ASSERT_TRUE(al_primo_tasto(p));
+    const size_t da = p.uscita().size();
+    p.batti(std::string(GetParam().byte) + "1\n");
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    p.raccogli(silenzio_ms);
+    EXPECT_EQ(p.uscita().compare(da, blocco_ascii(1).size(), blocco_ascii(1)), 0)
+        << "the key was echoed before question 1";
+    EXPECT_TRUE(risposta_vista(p, 1, "1"));
+    EXPECT_EQ(p.uscita().find(blocco_ascii(1), da + 1), std::string::npos) << "question 1 shown again";
+    EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni())) << "at a reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, TastoERisposta,
+                         testing::Values(Tasto{"digit", "2"},
+                                         Tasto{"arrow_up", "\x1b[A"},
+                                         Tasto{"utf8_e_grave", "\xC3\xA8"},
+                                         // DEL ends the character it follows, and is part of the key.
+                                         Tasto{"utf8_lead_then_del", "\xE2\x7F"},
+                                         // C1 is no lead: a key of one byte.
+                                         Tasto{"c1_byte", "\xC1"},
+                                         // U+07D0, from DF, the highest lead of two.
+                                         Tasto{"utf8_u07d0", "\xDF\x90"},
+                                         // An Italian keyboard's keys from C2, the lowest lead.
+                                         Tasto{"utf8_pound", "\xC2\xA3"},
+                                         Tasto{"utf8_degree", "\xC2\xB0"},
+                                         Tasto{"utf8_section", "\xC2\xA7"},
+                                         // The edges of the leads of three and four bytes.
+                                         Tasto{"utf8_u0905_from_e0", "\xE0\xA4\x85"},
+                                         Tasto{"utf8_replacement_char_from_ef", "\xEF\xBF\xBD"},
+                                         Tasto{"utf8_u10000_from_f0", "\xF0\x90\x80\x80"},
+                                         Tasto{"utf8_last_code_point_from_f4", "\xF4\x8F\xBF\xBF"},
+                                         // F5 is no lead: a key of one byte.
+                                         Tasto{"f5_byte", "\xF5"}),
+                         PerNome());
+
+// ===========================================================================
+// Key-wait mode, from the first key wait to the end
+// ===========================================================================
+
 struct Attesa {
     const char* nome;
-    enum Quale { prima, dopo_fg, ultima } quale;
+    enum Quale { primo_tasto, risposta, ultimo_tasto } quale;
+    bool dopo_fg = false;  // Ctrl-Z and fg at it first
 };
 
 class ModoTasto : public testing::TestWithParam<Attesa> {};
 
-// At each kind of key wait the terminal is in the settings for one key; and
-// SIGKILL, which no program outlives to put anything back, leaves them so:
-// they were the program's, not a moment of their change.
+// At each kind of wait, for a key or at a reply line half typed, and after
+// Ctrl-Z and fg at it, the terminal is in the settings for one key; and
+// SIGKILL at it, which no program outlives to put anything back, leaves
+// them so: they were the program's, not a moment of their change.
 TEST_P(ModoTasto, OneByteWithNoTimer) {
+    const Attesa& attesa = GetParam();
     Avvio a;
     a.risponde = Avvio::Risponde::subito;  // nothing owed to the sonda at Ctrl-Z
     Partita p(a);
     ASSERT_TRUE(al_primo_tasto(p));
-    if (GetParam().quale == Attesa::dopo_fg) {
-        p.raccogli(50);  // the answers read, not thrown away by Ctrl-Z and waited for
-        ASSERT_TRUE(ferma_e_riprendi(p));
-        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
+    p.raccogli(50);  // the reports read, not thrown away by Ctrl-Z and waited for
+    if (attesa.quale == Attesa::risposta) {
+        p.batti("x");
+        ASSERT_TRUE(aspetta_blocco(p, 1));
+        p.batti("0\n");
+        ASSERT_TRUE(aspetta_blocco(p, 2));
+        p.batti("3");
+        ASSERT_TRUE(p.aspetta("3")) << "the reply line's key not shown";
     }
-    if (GetParam().quale == Attesa::ultima) {
+    if (attesa.quale == Attesa::ultimo_tasto) {
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
         std::string risposte;
@@ -193,6 +224,10 @@ TEST_P(ModoTasto, OneByteWithNoTimer) {
         ASSERT_TRUE(p.aspetta(riga_punteggio("tutte-saltate.txt")));
         ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
     }
+    if (attesa.dopo_fg) {
+        ASSERT_TRUE(ferma_e_riprendi(p));
+        ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    }
     EXPECT_TRUE(per_un_tasto(p.prima(), p.impostazioni()));
     ASSERT_EQ(kill(p.pid(), SIGKILL), 0);
     ASSERT_TRUE(muore_di(p, SIGKILL));
@@ -200,11 +235,13 @@ TEST_P(ModoTasto, OneByteWithNoTimer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, ModoTasto,
-                         testing::Values(Attesa{"start_key", Attesa::prima},
-                                         Attesa{"start_key_after_ctrl_z_fg", Attesa::dopo_fg},
-                                         Attesa{"last_key", Attesa::ultima}),
+                         testing::Values(Attesa{"start_key", Attesa::primo_tasto},
+                                         Attesa{"start_key_after_ctrl_z_fg", Attesa::primo_tasto, true},
+                                         Attesa{"reply", Attesa::risposta},
+                                         Attesa{"reply_after_ctrl_z_fg", Attesa::risposta, true},
+                                         Attesa{"last_key", Attesa::ultimo_tasto},
+                                         Attesa{"last_key_after_ctrl_z_fg", Attesa::ultimo_tasto, true}),
                          PerNome());
-
 
 // Every change of the terminal's settings fails with EIO, as when the
 // terminal is hung up between the program's look at the foreground and its
@@ -279,8 +316,9 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
 
 // Replies typed at another terminal that standard input is, the keys and
 // the text at the controlling one (`telequiz < /dev/pts/N`): the key waits
-// read the controlling terminal, the replies the other, each a line at a
-// time with the other's own echo; the score is the replies'.
+// read the controlling terminal, the replies the other, each a line edited
+// there and echoed there, where the player sees each reply on a row of its
+// own; the score is the replies'.
 TEST(Anticipo, RepliesFromAnotherTerminal) {
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
@@ -292,10 +330,18 @@ TEST(Anticipo, RepliesFromAnotherTerminal) {
     p.batti("x");
     for (int i = 1; i <= numero_domande; ++i) {
         ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        // Typed before the line is edited, a reply would have the driver's
+        // echo there too.
+        ASSERT_TRUE(p.aspetta_modo_tasto_altrove()) << "question " << i << "'s line not edited";
         p.batti_altrove(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
     ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
-    EXPECT_NE(p.uscita_altra().find(c.risposte[0] + "\r\n"), std::string::npos) << "no echo where they were typed";
+    Vista altrove(a.colonne, a.righe, true);
+    altrove.scrivi(p.uscita_altra());
+    std::vector<std::string> righe = c.risposte;
+    righe.push_back("");  // the cursor's, after the last
+    EXPECT_EQ(altrove.storia(), righe) << "the echo where they were typed";
+    EXPECT_TRUE(altrove.estranei().empty());
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
     p.batti(" ");
     EXPECT_TRUE(finisce_bene(p));
@@ -319,6 +365,8 @@ TEST(Anticipo, CtrlDAtAReplyAfterStopsEndsTheReplies) {
     ASSERT_TRUE(aspetta_blocco(p, 2));
 
     ASSERT_TRUE(ferma_e_riprendi(p)) << "at a reply";
+    // Typed before key-wait mode is back, Ctrl-D would be the driver's.
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode at a reply";
     p.batti("\x04");
     ASSERT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "Ctrl-D did not end the replies";
     ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
