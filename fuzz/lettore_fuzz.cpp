@@ -381,10 +381,13 @@ private:
 // The first byte: bits 0-1 the reports owed, bit 2 UTF-8 keys; the next
 // two: up to eight readings, two bits each from the lowest (a key, the
 // wait for the reports 250 ms on, a stop's wait and what it throws away,
-// a key). Then pairs of bytes: the first says the pause before the second,
-// in 4 ms steps (bits 0-6), or with bit 7 a stop after that pause instead
-// of the byte, which is then the next pair's pause.
+// a key). Then the bytes that come, each right after the one before, but
+// where 0xFF and a byte x stand among them: x (bits 0-6) says a pause
+// before what comes next, in 4 ms steps, and with bit 7 a stop after that
+// pause; 0xFF 0xFF is the byte 0xFF. A report's digit or final byte is one
+// byte of the input, for a mutation to add, take away or change.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quanti) {
+    constexpr std::uint8_t marca = 0xFF;
     if (quanti < 3) return 0;
     const int dovuti = dati[0] & 3;
     const bool utf8 = dati[0] & 4;
@@ -392,16 +395,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t quan
     std::vector<aiuti::Arrivo> arrivi;
     std::vector<long long> quando;  // when each byte comes
     long long t = 0;
+    int pausa = 0;  // before what comes next
     for (std::size_t k = 3; k < quanti; ++k) {
-        const int pausa = (dati[k] & 0x7F) * 4;
-        if (dati[k] & 0x80) {
-            arrivi.push_back({0, pausa, true});
-            t += pausa;
-        } else if (k + 1 < quanti) {
-            arrivi.push_back({dati[++k], pausa, false});
-            t += pausa;
-            quando.push_back(t);
+        if (dati[k] == marca && k + 1 < quanti && dati[k + 1] != marca) {
+            const std::uint8_t x = dati[++k];
+            pausa += (x & 0x7F) * 4;
+            t += (x & 0x7F) * 4;
+            if (x & 0x80) {
+                arrivi.push_back({0, pausa, true});
+                pausa = 0;
+            }
+            continue;
         }
+        if (dati[k] == marca && k + 1 < quanti) ++k;
+        arrivi.push_back({dati[k], pausa, false});
+        pausa = 0;
+        quando.push_back(t);
     }
     aiuti::Orario orario(arrivi);
     Nota s(orario);
