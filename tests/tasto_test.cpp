@@ -352,6 +352,42 @@ TEST(Lettore, TheKeyAndTheReports) {
     }
 }
 
+// The wait for the reports ends at its limit, to the millisecond: what has
+// come by then is read, a report whose last byte comes at the limit taken
+// with it; what comes a millisecond later stays on the terminal, and the
+// clock stops at the limit, not past it.
+TEST(Lettore, TheReportWaitEndsAtItsLimit) {
+    const long long limite = console::rapporti_ms;
+    const int a_limite = static_cast<int>(limite);
+    struct {
+        const char* nome;
+        std::vector<Arrivo> arrivi;
+        size_t presi;
+        std::string avanti;
+        std::string non_letti;
+    } casi[] = {
+        {"both at the limit", subito(rapporti, a_limite), 2, "", ""},
+        {"both a millisecond after it", subito(rapporti, a_limite + 1), 0, "", rapporti},
+        {"one at the limit, one a millisecond after it",
+         poi(subito("\x1b[12;3R", a_limite), subito("\x1b[12;5R", 1)), 1, "", "\x1b[12;5R"},
+        {"the last byte at the limit", poi(subito("\x1b[12;3", a_limite - 5), subito("R", 5)), 1, "", ""},
+        {"the last byte a millisecond after it", poi(subito("\x1b[12;3", a_limite - 5), subito("R", 6)), 0,
+         "\x1b[12;3", "R"},
+        {"nothing comes", {}, 0, "", ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Orario t(c.arrivi);
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        EXPECT_EQ(l.aspetta_rapporti(t, limite), Esito::fatto);
+        EXPECT_EQ(l.rapporti().size(), c.presi);
+        EXPECT_EQ(l.avanti(), c.avanti);
+        EXPECT_EQ(t.resto(), c.non_letti);
+        EXPECT_EQ(ora, limite);
+    }
+}
+
 // The reports are read as they came: row and column of each, and its bytes,
 // in order; the cells come from them.
 TEST(Lettore, ReportsReadAsTheyCame) {
