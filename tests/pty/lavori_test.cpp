@@ -708,7 +708,9 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
 // within the second after the question, and the answers come meanwhile:
 // the stop waits for them with echo off, so that they are neither echoed
 // nor handed to the shell, and stops with the terminal as it was; after
-// `fg` question 1 still waits for its reply, and every reply counts.
+// `fg` question 1 still waits for its reply, and every reply counts. The
+// answers, late as they are, teach the cells of all drawn after them: the
+// box is drawn for the two-cell lines they told of.
 TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     Partita p(in_ritardo());
     ASSERT_TRUE(al_primo_tasto(p));
@@ -726,7 +728,8 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     p.raccogli(50);
     EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "an answer was echoed";
     ASSERT_TRUE(riprendi_con_fg(p));
-    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 2));
 }
 
 // Ctrl-Z once the first answer to the sonda has come and before the
