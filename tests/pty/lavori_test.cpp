@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -23,6 +24,47 @@ namespace pty {
 namespace {
 
 using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// Replies, and what a player sees of them
+// ===========================================================================
+
+// Every question from `da` on skipped, the replies typed in one go.
+std::string saltate_da(int da) {
+    std::string tasti;
+    for (int i = da; i <= numero_domande; ++i) tasti += "0\n";
+    return tasti;
+}
+
+std::string tutte_saltate() { return saltate_da(1); }
+
+// From a wait for a reply or the start key (`tasto`, typed first), every
+// question skipped; then the box for their 34 points, as a terminal that
+// draws the nine in `celle` cells shows it, the last key wait, and a good
+// end.
+testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& tasto, int celle) {
+    p.batti(tasto + tutte_saltate());
+    // 1 point to start and 1 for each skipped question: 34.
+    if (!p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back()))
+        return testing::AssertionFailure() << "no box for 34 points in " << celle << "-cell lines";
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
+    p.batti(" ");
+    return finisce_bene(p);
+}
+
+// Question i's right reply, as the answer key's script has it.
+std::string giusta(int i) { return copione("tutte-giuste.txt").risposte.at(static_cast<size_t>(i - 1)); }
+
+// The row a player sees question i's reply on, the row after that of its
+// last option, for the ASCII-only questions 1 and 2, whose rows fit an
+// 80-column window: "" where that row is not there, or nothing follows it.
+std::string risposta_mostrata(const Partita& p, int i) {
+    const std::vector<std::string> storia = p.vista().storia();
+    const std::string ultima = std::string("3) ") + domanda(i).opzioni[2];
+    const auto riga = std::find(storia.rbegin(), storia.rend(), ultima);
+    if (riga == storia.rend() || riga == storia.rbegin()) return "";
+    return *riga.base();
+}
 
 // ===========================================================================
 // Signals during the key wait
@@ -116,11 +158,13 @@ termios della_shell(termios t) {
 // terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
 // cannot be caught: put back by the shell, as bash does); once continued
 // the program is in key-wait mode again, each time, and a key moves on
-// unseen. Then the settings and the signals are those from before the wait,
-// whatever the shell left on the terminal meanwhile: the reply is echoed,
-// and a Backspace mends it. The terminal answers the sonda at once, as
-// xterm does: while an answer is owed, a reply's read catches Ctrl-Z, to
-// wait for it.
+// unseen. The reply after it is read in key-wait mode too, with the echo
+// the player's settings from the start of the run call for, whatever the
+// shell left on the terminal meanwhile: the program draws it, and a
+// Backspace mends it. The run ends with the settings as they were before
+// it. The terminal answers the sonda at once, as xterm does; where Ctrl-Z
+// throws the answers away unread, with all the terminal holds, the stop
+// comes once the second after the sonda is over.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
     Avvio avvio;
@@ -174,10 +218,18 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     }
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
-    p.batti("3\x7f" "1\n");
-    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
+    // A wrong digit rubbed out, then the right one.
+    const std::string sbagliata = giusta(1) == "3" ? "2" : "3";
+    p.batti(sbagliata + "\x7f" + giusta(1) + "\n");
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), giusta(1)) << "the reply was not echoed and edited";
+    // 1 point to start, 3 for question 1 and 1 for each of the 32 skipped: 36.
+    p.batti(saltate_da(2));
+    EXPECT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "the reply did not count as mended";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
@@ -220,7 +272,7 @@ testing::AssertionResult dallo_sfondo_in_primo_piano(Partita& p) {
 
 // `telequiz &`, then `fg`: in the background it stops before it touches the
 // terminal; in the foreground the first wait waits for a key, and the
-// replies are read with the settings from before, echoed and editable.
+// replies are read in key-wait mode, echoed and editable.
 TEST(Lavoro, StartedInTheBackgroundThenFg) {
     Avvio a;
     a.sfondo = true;
@@ -229,9 +281,10 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
 
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
     p.batti("3\x7f" "1\n");  // a Backspace mends the reply
-    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), "1") << "the reply was not echoed and edited";
 
     p.batti("\x03");
     EXPECT_TRUE(muore_di(p, SIGINT));
@@ -423,7 +476,7 @@ TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
 // `xterm -e telequiz` starts it: its process group is orphaned, and the
 // kernel throws away the stop that Ctrl-Z asks for. The wait goes on: in
 // key-wait mode again at once, so the next key moves on unseen, with no
-// Enter.
+// Enter, and the reply after it is the program's to echo.
 TEST(Lavoro, CtrlZStopsNoSessionLeader) {
     Avvio a;
     a.capo_sessione = true;
@@ -437,9 +490,10 @@ TEST(Lavoro, CtrlZStopsNoSessionLeader) {
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the key did not end the wait";
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
     p.batti("1\n");
-    EXPECT_TRUE(p.aspetta("1\r\n" + blocco_ascii(2)));
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), "1") << "the reply was not echoed";
 }
 
 enum class ComeFermo { ctrl_z, sigstop, sfondo };
@@ -549,27 +603,6 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
 // ===========================================================================
 // Stops just after a key, and while the answers are on their way
 // ===========================================================================
-
-// Every question skipped, the replies typed in one go.
-std::string tutte_saltate() {
-    std::string tasti;
-    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
-    return tasti;
-}
-
-// From a wait for a reply or the start key (`tasto`, typed first), every
-// question skipped; then the box for their 34 points, as a terminal that
-// draws the nine in `celle` cells shows it, the last key wait, and a good
-// end.
-testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& tasto, int celle) {
-    p.batti(tasto + tutte_saltate());
-    // 1 point to start and 1 for each skipped question: 34.
-    if (!p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back()))
-        return testing::AssertionFailure() << "no box for 34 points in " << celle << "-cell lines";
-    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
-    p.batti(" ");
-    return finisce_bene(p);
-}
 
 // A stop that comes just after the start key, typed (Ctrl-Z, which also
 // throws away what the terminal holds unread) or sent with kill, at any
