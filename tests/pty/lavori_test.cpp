@@ -291,32 +291,28 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
-// Ctrl-Z amid the replies, and at the shell's prompt the erase character
-// made ^H, as `stty erase ^H` does; then `fg`. The last key wait puts back
-// the settings it found, with ^H, not those the first wait found.
-TEST(Lavoro, SettingsChangedBetweenTheWaitsAreKept) {
+// Ctrl-Z at a reply, and at the shell's prompt the erase character made
+// ^H, as `stty erase ^H` does; then `fg`. The settings the run found at
+// its first key wait are the player's for all of it: they are those while
+// stopped, key-wait mode comes back after `fg`, every reply counts, and
+// the run ends with them put back, not with those the shell left, as it
+// ends after any stop.
+TEST(Lavoro, SettingsChangedWhileStoppedAreNotKept) {
     Partita p(Avvio{});
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    ASSERT_TRUE(aspetta_blocco(p, 1));
     p.batti("\x1a");
-    int st = p.stato();
+    int st = p.stato(console::sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
     p.alla_shell(riprendi_terminale);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in other settings";
     termios cambiate = p.prima();
     cambiate.c_cc[VERASE] = '\b';
     ASSERT_TRUE(p.imposta(cambiate));
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
-
-    std::string risposte;
-    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
-    p.batti(risposte);
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(esce_con(p, 0));
-    EXPECT_TRUE(stesse_impostazioni(cambiate, p.impostazioni()));
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
 }
 
 // strace attached to a running process, writing the ioctl calls it makes to
