@@ -52,6 +52,18 @@ testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& t
     return finisce_bene(p);
 }
 
+// Waits until the row the cursor is on shows `testo`, the cursor just
+// after it, as a reply line being typed shows it.
+bool aspetta_al_cursore(Partita& p, const std::string& testo) {
+    for (const auto inizio = orologio::now(); ms_da(inizio) < attesa_ms; p.raccogli(10)) {
+        const auto [colonna, riga] = p.vista().cursore();
+        if (p.vista().schermo().at(static_cast<size_t>(riga)) == testo &&
+            colonna == static_cast<int>(testo.size()))
+            return true;
+    }
+    return false;
+}
+
 // Question i's right reply, as the answer key's script has it.
 std::string giusta(int i) { return copione("tutte-giuste.txt").risposte.at(static_cast<size_t>(i - 1)); }
 
@@ -433,7 +445,9 @@ TEST(Lavoro, AfterFgTheModeIsSetOnce) {
 }
 
 // The same with SIGCONT ignored from the start: the first wait still waits
-// once in the foreground.
+// once in the foreground, and a resume is heard all the same at a reply:
+// Ctrl-Z there leaves the line on a row of its own, `fg` draws it again
+// with what was typed of it, the cursor after it, and the reply counts.
 TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     Avvio a;
     a.sfondo = true;
@@ -442,11 +456,23 @@ TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     Partita p(a);
     ASSERT_TRUE(dallo_sfondo_in_primo_piano(p));
     p.batti("2");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
-    int ignorato = ignora(p.pid(), SIGCONT);
-    if (ignorato >= 0) {
-        EXPECT_EQ(ignorato, 1) << "SIGCONT not ignored again once the wait is over";
-    }
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti(giusta(1));
+    ASSERT_TRUE(aspetta_al_cursore(p, giusta(1))) << "the reply's digit not drawn";
+    p.batti("\x1a");
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
+    EXPECT_TRUE(aspetta_al_cursore(p, "")) << "the line not left on a row of its own";
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(aspetta_al_cursore(p, giusta(1))) << "the line not drawn again after fg";
+    p.batti("\n" + saltate_da(2));
+    // 1 point to start, 3 for question 1 and 1 for each of the 32 skipped: 36.
+    EXPECT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "the reply did not count";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
 }
 
 // Started in the background with SIGTTOU ignored, the program cannot be
