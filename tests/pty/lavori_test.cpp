@@ -828,11 +828,12 @@ TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
-// At a reply within the second after the sonda, while its answers are owed
-// and never come, a stop is caught, to wait for them; once the second is
-// over, the reply is read with the signals as at the start, as any
-// program reads a line, and every reply after it counts.
-TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
+// At a reply once the second after the sonda is over, its answers never
+// come, Ctrl-Z is caught all the same, as at any moment of the run: the
+// line is left on a row of its own, the terminal has the player's settings
+// while stopped, `fg` brings key-wait mode back and draws the line again,
+// and every reply counts.
+TEST(Lavoro, AtAReplyTheStopIsCaughtAfterTheSecondToo) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     Partita p(Avvio{});
@@ -840,25 +841,22 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
     const auto chiesto = orologio::now();
     p.batti("x");
     ASSERT_TRUE(aspetta_blocco(p, 1));
-    // Caught once the reply's read waits, soon after question 1 is shown:
-    // looked at until then, within the second.
-    bool letta = false, preso = false;
-    while (!preso && ms_da(chiesto) < console::sonda_ms) {
-        unsigned long long presi = 0;
-        if (!maschera(p.pid(), "SigCgt", presi)) break;
-        letta = true;
-        preso = presi >> (SIGTSTP - 1) & 1;
-        if (!preso) p.raccogli(5);
-    }
-    if (letta) {
-        EXPECT_TRUE(preso) << "Ctrl-Z not caught within the second";
-    }
-    p.raccogli(console::sonda_ms);
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid())) << "after the second";
-    for (int i = 1; i <= numero_domande; ++i) {
-        if (i > 1) {
-            ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
-        }
+    const std::string& prima = c.risposte[0];
+    p.batti(prima);
+    ASSERT_TRUE(aspetta_al_cursore(p, prima)) << "the reply's digit not drawn";
+    while (ms_da(chiesto) <= console::sonda_ms) p.raccogli(10);
+    p.batti("\x1a");
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "stopped in other settings";
+    EXPECT_TRUE(aspetta_al_cursore(p, "")) << "the line not left on a row of its own";
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(aspetta_al_cursore(p, prima)) << "the line not drawn again after fg";
+    p.batti("\n");
+    for (int i = 2; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
         p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
     EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
