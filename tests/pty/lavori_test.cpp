@@ -995,8 +995,9 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
 // as a write that a SIGCONT interrupted before its first byte may leave it:
 // the write is given up, not tried for ever, and the text is lost as it is
 // where a write fails. The quiz goes on: both key waits wait on the
-// terminal, the replies are read, and the run ends with status 0. Standard
-// output is a file, which the lost text leaves empty.
+// terminal, the replies are read, each drawn on the terminal as it is
+// typed, and the run ends with status 0. Standard output is a file, which
+// the lost text leaves empty; the terminal has the reply lines only.
 TEST(Lavoro, AWriteOfNothingIsNotTriedForEver) {
     // Named after this process, as other runs of the suite may be at it too.
     const std::string file = testing::TempDir() + "telequiz-vuota-" + std::to_string(getpid()) + ".txt";
@@ -1009,10 +1010,11 @@ TEST(Lavoro, AWriteOfNothingIsNotTriedForEver) {
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no start key wait";
     p.batti("x");
-    for (int i = 0; i < attesa_ms / 10 && modo_tasto(p.impostazioni()); ++i) p.raccogli(10);
-    EXPECT_FALSE(modo_tasto(p.impostazioni())) << "the start key did not end the wait";
-    p.batti(tutte_saltate());
-    EXPECT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    for (int i = 1; i <= numero_domande; ++i) {
+        p.batti("0");
+        ASSERT_TRUE(p.aspetta("0")) << "no reply line drawn at question " << i;
+        p.batti("\n");
+    }
     p.batti(" ");
     EXPECT_TRUE(esce_con(p, 0));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
