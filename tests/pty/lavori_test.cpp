@@ -494,6 +494,47 @@ TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
     EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
 }
 
+// Key-wait mode made from the settings `t`: no line editing, no echo, no
+// Ctrl-V or Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q keys (IXON off), a byte at a
+// time with no timer; all else, the signal keys too, as in `t`.
+termios tasto_da(termios t) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+// Started in the background with SIGTTOU ignored, the first key wait
+// cannot stop until the terminal is its own, so it gives up; here `fg`
+// comes at that very moment, once the SIGTTOU that stopped nothing is sent
+// and the program's signals are held off again (a fault of the system
+// stops the program there). The wait gives up all the same, having
+// changed nothing: the player's settings, never saved by it, are not its
+// to put back. The reply is then read in key-wait mode made from the
+// player's settings, and the run ends with them as they were.
+TEST(Lavoro, FgAsTheFirstWaitGivesUpInTheBackgroundChangesNothing) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGTTOU};
+    a.ambiente = con_guasto("fermo_dopo_sigttou");
+    if (a.ambiente.empty()) GTEST_SKIP() << "no library of faults to preload here";
+    a.sonda = false;  // the start key wait, which sends it, gave up
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st) && WSTOPSIG(st) == SIGSTOP)
+        << "not stopped just after the SIGTTOU: " << descrivi_stato(st);
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "settings changed from the background";
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(aspetta_blocco(p, 1)) << "the start key wait did not give up, the settings: "
+                                      << stesse_in_tutto(p.prima(), p.impostazioni()).message();
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key-wait mode at the reply";
+    EXPECT_TRUE(stesse_impostazioni(tasto_da(p.prima()), p.impostazioni()))
+        << "key-wait mode not made from the player's settings";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
+}
+
 // Started as the session leader of its terminal, with no shell, as
 // `xterm -e telequiz` starts it: its process group is orphaned, and the
 // kernel throws away the stop that Ctrl-Z asks for. The wait goes on: in
