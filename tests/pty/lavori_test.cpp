@@ -174,14 +174,15 @@ termios della_shell(termios t) {
 // the player's settings from the start of the run call for, whatever the
 // shell left on the terminal meanwhile: the program draws it, and a
 // Backspace mends it. The run ends with the settings as they were before
-// it. The terminal answers the sonda at once, as xterm does; where Ctrl-Z
-// throws the answers away unread, with all the terminal holds, the stop
-// comes once the second after the sonda is over.
+// it. The terminal never answers the sonda, so that a Ctrl-Z, which
+// throws away what the terminal holds, never cuts an answer short and
+// leaves its ESC to be taken for a key (the stops amid the answers are
+// RispostePerStrada's); the first Ctrl-Z waits out the second after the
+// sonda for them.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
     Avvio avvio;
     avvio.ignorati = a.ignorati;
-    avvio.risponde = Avvio::Risponde::subito;
     Partita p(avvio);
     ASSERT_TRUE(al_primo_tasto(p));
     for (int volta = 1; volta <= a.volte; ++volta) {
