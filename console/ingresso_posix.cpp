@@ -679,8 +679,12 @@ struct Ingresso::Stato {
     }
 
     // Key-wait mode for the rest of the run, where the replies are typed at
-    // the controlling terminal: set at the first key wait.
+    // the controlling terminal: set at the first key wait. Where it cannot
+    // be had again (continued in the background with SIGTTOU ignored) it is
+    // given up, and the next wait or line tries a new one: meanwhile a line
+    // is the driver's, whose read stops a background job on SIGTTIN.
     Sessione* sessione_di_corsa() {
+        if (sessione && !sessione->entra()) sessione.reset();
         if (!sessione) {
             sessione.emplace(fd, true);
             if (!sessione->entra()) sessione.reset();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -23,6 +24,59 @@ namespace pty {
 namespace {
 
 using pty::operator<<;  // found for the parameters when gtest prints them
+
+// ===========================================================================
+// Replies, and what a player sees of them
+// ===========================================================================
+
+// Every question from `da` on skipped, the replies typed in one go.
+std::string saltate_da(int da) {
+    std::string tasti;
+    for (int i = da; i <= numero_domande; ++i) tasti += "0\n";
+    return tasti;
+}
+
+std::string tutte_saltate() { return saltate_da(1); }
+
+// From a wait for a reply or the start key (`tasto`, typed first), every
+// question skipped; then the box for their 34 points, as a terminal that
+// draws the nine in `celle` cells shows it, the last key wait, and a good
+// end.
+testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& tasto, int celle) {
+    p.batti(tasto + tutte_saltate());
+    // 1 point to start and 1 for each skipped question: 34.
+    if (!p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back()))
+        return testing::AssertionFailure() << "no box for 34 points in " << celle << "-cell lines";
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
+    p.batti(" ");
+    return finisce_bene(p);
+}
+
+// Waits until the row the cursor is on shows `testo`, the cursor just
+// after it, as a reply line being typed shows it.
+bool aspetta_al_cursore(Partita& p, const std::string& testo) {
+    for (const auto inizio = orologio::now(); ms_da(inizio) < attesa_ms; p.raccogli(10)) {
+        const auto [colonna, riga] = p.vista().cursore();
+        if (p.vista().schermo().at(static_cast<size_t>(riga)) == testo &&
+            colonna == static_cast<int>(testo.size()))
+            return true;
+    }
+    return false;
+}
+
+// Question i's right reply, as the answer key's script has it.
+std::string giusta(int i) { return copione("tutte-giuste.txt").risposte.at(static_cast<size_t>(i - 1)); }
+
+// The row a player sees question i's reply on, the row after that of its
+// last option, for the ASCII-only questions 1 and 2, whose rows fit an
+// 80-column window: "" where that row is not there, or nothing follows it.
+std::string risposta_mostrata(const Partita& p, int i) {
+    const std::vector<std::string> storia = p.vista().storia();
+    const std::string ultima = std::string("3) ") + domanda(i).opzioni[2];
+    const auto riga = std::find(storia.rbegin(), storia.rend(), ultima);
+    if (riga == storia.rend() || riga == storia.rbegin()) return "";
+    return *riga.base();
+}
 
 // ===========================================================================
 // Signals during the key wait
@@ -116,16 +170,19 @@ termios della_shell(termios t) {
 // terminal is as before (Ctrl-Z: put back by the program; SIGSTOP, which
 // cannot be caught: put back by the shell, as bash does); once continued
 // the program is in key-wait mode again, each time, and a key moves on
-// unseen. Then the settings and the signals are those from before the wait,
-// whatever the shell left on the terminal meanwhile: the reply is echoed,
-// and a Backspace mends it. The terminal answers the sonda at once, as
-// xterm does: while an answer is owed, a reply's read catches Ctrl-Z, to
-// wait for it.
+// unseen. The reply after it is read in key-wait mode too, with the echo
+// the player's settings from the start of the run call for, whatever the
+// shell left on the terminal meanwhile: the program draws it, and a
+// Backspace mends it. The run ends with the settings as they were before
+// it. The terminal never answers the sonda, so that a Ctrl-Z, which
+// throws away what the terminal holds, never cuts an answer short and
+// leaves its ESC to be taken for a key (the stops amid the answers are
+// RispostePerStrada's); the first Ctrl-Z waits out the second after the
+// sonda for them.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     const Arresto& a = GetParam();
     Avvio avvio;
     avvio.ignorati = a.ignorati;
-    avvio.risponde = Avvio::Risponde::subito;
     Partita p(avvio);
     ASSERT_TRUE(al_primo_tasto(p));
     for (int volta = 1; volta <= a.volte; ++volta) {
@@ -174,10 +231,18 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
     }
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid()));
-    p.batti("3\x7f" "1\n");
-    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
+    // A wrong digit rubbed out, then the right one.
+    const std::string sbagliata = giusta(1) == "3" ? "2" : "3";
+    p.batti(sbagliata + "\x7f" + giusta(1) + "\n");
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), giusta(1)) << "the reply was not echoed and edited";
+    // 1 point to start, 3 for question 1 and 1 for each of the 32 skipped: 36.
+    p.batti(saltate_da(2));
+    EXPECT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "the reply did not count as mended";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, Sospensione,
@@ -220,7 +285,7 @@ testing::AssertionResult dallo_sfondo_in_primo_piano(Partita& p) {
 
 // `telequiz &`, then `fg`: in the background it stops before it touches the
 // terminal; in the foreground the first wait waits for a key, and the
-// replies are read with the settings from before, echoed and editable.
+// replies are read in key-wait mode, echoed and editable.
 TEST(Lavoro, StartedInTheBackgroundThenFg) {
     Avvio a;
     a.sfondo = true;
@@ -229,41 +294,38 @@ TEST(Lavoro, StartedInTheBackgroundThenFg) {
 
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
     p.batti("3\x7f" "1\n");  // a Backspace mends the reply
-    EXPECT_TRUE(p.aspetta("3\b \b1\r\n" + blocco_ascii(2))) << "the reply was not echoed and edited";
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), "1") << "the reply was not echoed and edited";
 
     p.batti("\x03");
     EXPECT_TRUE(muore_di(p, SIGINT));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
 }
 
-// Ctrl-Z amid the replies, and at the shell's prompt the erase character
-// made ^H, as `stty erase ^H` does; then `fg`. The last key wait puts back
-// the settings it found, with ^H, not those the first wait found.
-TEST(Lavoro, SettingsChangedBetweenTheWaitsAreKept) {
+// Ctrl-Z at a reply, and at the shell's prompt the erase character made
+// ^H, as `stty erase ^H` does; then `fg`. The settings the run found at
+// its first key wait are the player's for all of it: they are those while
+// stopped, key-wait mode comes back after `fg`, every reply counts, and
+// the run ends with them put back, not with those the shell left, as it
+// ends after any stop.
+TEST(Lavoro, SettingsChangedWhileStoppedAreNotKept) {
     Partita p(Avvio{});
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
+    ASSERT_TRUE(aspetta_blocco(p, 1));
     p.batti("\x1a");
-    int st = p.stato();
+    int st = p.stato(console::sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
     p.alla_shell(riprendi_terminale);
+    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in other settings";
     termios cambiate = p.prima();
     cambiate.c_cc[VERASE] = '\b';
     ASSERT_TRUE(p.imposta(cambiate));
-    p.alla_shell(in_primo_piano_cmd);
-    st = p.stato();
-    ASSERT_TRUE(st != -1 && WIFCONTINUED(st)) << "not continued: " << descrivi_stato(st);
-
-    std::string risposte;
-    for (int i = 1; i <= numero_domande; ++i) risposte += "0\n";
-    p.batti(risposte);
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(esce_con(p, 0));
-    EXPECT_TRUE(stesse_impostazioni(cambiate, p.impostazioni()));
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
 }
 
 // strace attached to a running process, writing the ioctl calls it makes to
@@ -384,7 +446,9 @@ TEST(Lavoro, AfterFgTheModeIsSetOnce) {
 }
 
 // The same with SIGCONT ignored from the start: the first wait still waits
-// once in the foreground.
+// once in the foreground, and a resume is heard all the same at a reply:
+// Ctrl-Z there leaves the line on a row of its own, `fg` draws it again
+// with what was typed of it, the cursor after it, and the reply counts.
 TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     Avvio a;
     a.sfondo = true;
@@ -393,11 +457,23 @@ TEST(Lavoro, StartedInTheBackgroundWithSigcontIgnoredThenFg) {
     Partita p(a);
     ASSERT_TRUE(dallo_sfondo_in_primo_piano(p));
     p.batti("2");
-    ASSERT_TRUE(p.aspetta(blocco_ascii(1)));
-    int ignorato = ignora(p.pid(), SIGCONT);
-    if (ignorato >= 0) {
-        EXPECT_EQ(ignorato, 1) << "SIGCONT not ignored again once the wait is over";
-    }
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    p.batti(giusta(1));
+    ASSERT_TRUE(aspetta_al_cursore(p, giusta(1))) << "the reply's digit not drawn";
+    p.batti("\x1a");
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
+    EXPECT_TRUE(aspetta_al_cursore(p, "")) << "the line not left on a row of its own";
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(aspetta_al_cursore(p, giusta(1))) << "the line not drawn again after fg";
+    p.batti("\n" + saltate_da(2));
+    // 1 point to start, 3 for question 1 and 1 for each of the 32 skipped: 36.
+    EXPECT_TRUE(p.aspetta(aiuti::riga_punteggio(36))) << "the reply did not count";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
 }
 
 // Started in the background with SIGTTOU ignored, the program cannot be
@@ -419,11 +495,52 @@ TEST(Lavoro, BackgroundWithSigttouIgnoredNeverWaits) {
     EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni()));
 }
 
+// Key-wait mode made from the settings `t`: no line editing, no echo, no
+// Ctrl-V or Ctrl-O (IEXTEN), Ctrl-S and Ctrl-Q keys (IXON off), a byte at a
+// time with no timer; all else, the signal keys too, as in `t`.
+termios tasto_da(termios t) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return t;
+}
+
+// Started in the background with SIGTTOU ignored, the first key wait
+// cannot stop until the terminal is its own, so it gives up; here `fg`
+// comes at that very moment, once the SIGTTOU that stopped nothing is sent
+// and the program's signals are held off again (a fault of the system
+// stops the program there). The wait gives up all the same, having
+// changed nothing: the player's settings, never saved by it, are not its
+// to put back. The reply is then read in key-wait mode made from the
+// player's settings, and the run ends with them as they were.
+TEST(Lavoro, FgAsTheFirstWaitGivesUpInTheBackgroundChangesNothing) {
+    Avvio a;
+    a.sfondo = true;
+    a.ignorati = {SIGTTOU};
+    a.ambiente = con_guasto("fermo_dopo_sigttou");
+    if (a.ambiente.empty()) GTEST_SKIP() << "no library of faults to preload here";
+    a.sonda = false;  // the start key wait, which sends it, gave up
+    Partita p(a);
+    ASSERT_TRUE(p.avviata());
+    int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st) && WSTOPSIG(st) == SIGSTOP)
+        << "not stopped just after the SIGTTOU: " << descrivi_stato(st);
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "settings changed from the background";
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(aspetta_blocco(p, 1)) << "the start key wait did not give up, the settings: "
+                                      << stesse_in_tutto(p.prima(), p.impostazioni()).message();
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no key-wait mode at the reply";
+    EXPECT_TRUE(stesse_impostazioni(tasto_da(p.prima()), p.impostazioni()))
+        << "key-wait mode not made from the player's settings";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
+}
+
 // Started as the session leader of its terminal, with no shell, as
 // `xterm -e telequiz` starts it: its process group is orphaned, and the
 // kernel throws away the stop that Ctrl-Z asks for. The wait goes on: in
 // key-wait mode again at once, so the next key moves on unseen, with no
-// Enter.
+// Enter, and the reply after it is the program's to echo.
 TEST(Lavoro, CtrlZStopsNoSessionLeader) {
     Avvio a;
     a.capo_sessione = true;
@@ -437,9 +554,10 @@ TEST(Lavoro, CtrlZStopsNoSessionLeader) {
     p.batti("2");
     ASSERT_TRUE(p.aspetta(blocco_ascii(1))) << "the key did not end the wait";
     EXPECT_EQ(p.uscita().substr(da), blocco_ascii(1)) << "the key was echoed";
-    EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
+    EXPECT_TRUE(modo_tasto(p.impostazioni())) << "no key-wait mode at the reply";
     p.batti("1\n");
-    EXPECT_TRUE(p.aspetta("1\r\n" + blocco_ascii(2)));
+    ASSERT_TRUE(aspetta_blocco(p, 2));
+    EXPECT_EQ(risposta_mostrata(p, 1), "1") << "the reply was not echoed";
 }
 
 enum class ComeFermo { ctrl_z, sigstop, sfondo };
@@ -549,27 +667,6 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
 // ===========================================================================
 // Stops just after a key, and while the answers are on their way
 // ===========================================================================
-
-// Every question skipped, the replies typed in one go.
-std::string tutte_saltate() {
-    std::string tasti;
-    for (int i = 1; i <= numero_domande; ++i) tasti += "0\n";
-    return tasti;
-}
-
-// From a wait for a reply or the start key (`tasto`, typed first), every
-// question skipped; then the box for their 34 points, as a terminal that
-// draws the nine in `celle` cells shows it, the last key wait, and a good
-// end.
-testing::AssertionResult saltate_fino_alla_fine(Partita& p, const std::string& tasto, int celle) {
-    p.batti(tasto + tutte_saltate());
-    // 1 point to start and 1 for each skipped question: 34.
-    if (!p.aspetta(aiuti::riquadro_di(34, 80, aiuti::in_celle(aiuti::in_utf8, celle, celle)).back()))
-        return testing::AssertionFailure() << "no box for 34 points in " << celle << "-cell lines";
-    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
-    p.batti(" ");
-    return finisce_bene(p);
-}
 
 // A stop that comes just after the start key, typed (Ctrl-Z, which also
 // throws away what the terminal holds unread) or sent with kill, at any
@@ -708,7 +805,9 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
 // within the second after the question, and the answers come meanwhile:
 // the stop waits for them with echo off, so that they are neither echoed
 // nor handed to the shell, and stops with the terminal as it was; after
-// `fg` question 1 still waits for its reply, and every reply counts.
+// `fg` question 1 still waits for its reply, and every reply counts. The
+// answers, late as they are, teach the cells of all drawn after them: the
+// box is drawn for the two-cell lines they told of.
 TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     Partita p(in_ritardo());
     ASSERT_TRUE(al_primo_tasto(p));
@@ -726,7 +825,8 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     p.raccogli(50);
     EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "an answer was echoed";
     ASSERT_TRUE(riprendi_con_fg(p));
-    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 1));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(saltate_fino_alla_fine(p, "", 2));
 }
 
 // Ctrl-Z once the first answer to the sonda has come and before the
@@ -770,11 +870,12 @@ TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
-// At a reply within the second after the sonda, while its answers are owed
-// and never come, a stop is caught, to wait for them; once the second is
-// over, the reply is read with the signals as at the start, as any
-// program reads a line, and every reply after it counts.
-TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
+// At a reply once the second after the sonda is over, its answers never
+// come, Ctrl-Z is caught all the same, as at any moment of the run: the
+// line is left on a row of its own, the terminal has the player's settings
+// while stopped, `fg` brings key-wait mode back and draws the line again,
+// and every reply counts.
+TEST(Lavoro, AtAReplyTheStopIsCaughtAfterTheSecondToo) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     Partita p(Avvio{});
@@ -782,25 +883,22 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtForTheSecondOnly) {
     const auto chiesto = orologio::now();
     p.batti("x");
     ASSERT_TRUE(aspetta_blocco(p, 1));
-    // Caught once the reply's read waits, soon after question 1 is shown:
-    // looked at until then, within the second.
-    bool letta = false, preso = false;
-    while (!preso && ms_da(chiesto) < console::sonda_ms) {
-        unsigned long long presi = 0;
-        if (!maschera(p.pid(), "SigCgt", presi)) break;
-        letta = true;
-        preso = presi >> (SIGTSTP - 1) & 1;
-        if (!preso) p.raccogli(5);
-    }
-    if (letta) {
-        EXPECT_TRUE(preso) << "Ctrl-Z not caught within the second";
-    }
-    p.raccogli(console::sonda_ms);
-    EXPECT_TRUE(segnali_come_all_avvio(p.pid())) << "after the second";
-    for (int i = 1; i <= numero_domande; ++i) {
-        if (i > 1) {
-            ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
-        }
+    const std::string& prima = c.risposte[0];
+    p.batti(prima);
+    ASSERT_TRUE(aspetta_al_cursore(p, prima)) << "the reply's digit not drawn";
+    while (ms_da(chiesto) <= console::sonda_ms) p.raccogli(10);
+    p.batti("\x1a");
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "Ctrl-Z did not stop it: " << descrivi_stato(st);
+    EXPECT_TRUE(stesse_in_tutto(p.prima(), p.impostazioni())) << "stopped in other settings";
+    EXPECT_TRUE(aspetta_al_cursore(p, "")) << "the line not left on a row of its own";
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(aspetta_al_cursore(p, prima)) << "the line not drawn again after fg";
+    p.batti("\n");
+    for (int i = 2; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
         p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
     EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
@@ -939,8 +1037,9 @@ TEST(Lavoro, SignalsIgnoredAtStartStayIgnored) {
 // as a write that a SIGCONT interrupted before its first byte may leave it:
 // the write is given up, not tried for ever, and the text is lost as it is
 // where a write fails. The quiz goes on: both key waits wait on the
-// terminal, the replies are read, and the run ends with status 0. Standard
-// output is a file, which the lost text leaves empty.
+// terminal, the replies are read, each drawn on the terminal as it is
+// typed, and the run ends with status 0. Standard output is a file, which
+// the lost text leaves empty; the terminal has the reply lines only.
 TEST(Lavoro, AWriteOfNothingIsNotTriedForEver) {
     // Named after this process, as other runs of the suite may be at it too.
     const std::string file = testing::TempDir() + "telequiz-vuota-" + std::to_string(getpid()) + ".txt";
@@ -953,10 +1052,11 @@ TEST(Lavoro, AWriteOfNothingIsNotTriedForEver) {
     ASSERT_TRUE(p.avviata());
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "no start key wait";
     p.batti("x");
-    for (int i = 0; i < attesa_ms / 10 && modo_tasto(p.impostazioni()); ++i) p.raccogli(10);
-    EXPECT_FALSE(modo_tasto(p.impostazioni())) << "the start key did not end the wait";
-    p.batti(tutte_saltate());
-    EXPECT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    for (int i = 1; i <= numero_domande; ++i) {
+        p.batti("0");
+        ASSERT_TRUE(p.aspetta("0")) << "no reply line drawn at question " << i;
+        p.batti("\n");
+    }
     p.batti(" ");
     EXPECT_TRUE(esce_con(p, 0));
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni()));
