@@ -125,7 +125,10 @@ std::string Lettore::tra(std::size_t da, std::size_t a) const {
 }
 
 // The byte at i of those read ahead, reading from `s` until it is there, or
-// until it is `limite`, when what has come by then is all that is read.
+// until it is `limite`, when what has come by then is all that is read. A
+// byte that came after `limite` did not come by then, be it read ahead
+// long before this look at it: what the player typed while a wait read on
+// keeps the times it came at.
 int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
     while (avanti_.size() <= i) {
         int ms = -1;
@@ -137,6 +140,7 @@ int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
         if (c < 0) return c;
         avanti_.push_back({static_cast<unsigned char>(c), adesso_(), letti_++});
     }
+    if (avanti_[i].quando > limite) return nessun_byte;
     return avanti_[i].byte;
 }
 
@@ -300,14 +304,24 @@ Esito Lettore::prendi_un_tasto(Sorgente& s, std::string& tasto) {
         const int c = guarda(s, h, mai);
         if (c == sorgente_fermata) return Esito::fermata;
         if (c < 0) return Esito::chiusa;
-        if (c != esc || dovuti_ == 0) break;
+        if (c != esc) break;
+        // The beginning of a report passed over before, its rest never
+        // come: no key's, passed over for good, owed or not.
+        if (std::find(passati_.begin(), passati_.end(), avanti_[h].dove) != passati_.end()) {
+            h = dopo_inizio(h);
+            continue;
+        }
+        if (dovuti_ == 0) break;
         int preso = togli_rapporto(s, h, resto_ms, mai, 0);
         if (preso == inizio_troncato && dopo_inizio(h) - h < inizio_di_nessun_tasto) break;  // Esc, Alt+[
         if (preso == inizio_troncato) {
             preso = togli_rapporto(s, h, pausa_piu_lunga, mai, 0);
             if (preso == sorgente_fermata) return Esito::fermata;
             if (preso == inizio_troncato) return Esito::chiusa;  // no byte can come
-            if (preso == 0) h = dopo_inizio(h);
+            if (preso == 0) {
+                passati_.push_back(avanti_[h].dove);
+                h = dopo_inizio(h);
+            }
             continue;
         }
         if (preso == sorgente_fermata) return Esito::fermata;
@@ -346,6 +360,9 @@ Esito Lettore::aspetta_rapporti(Sorgente& s, long long scadenza) {
 std::string Lettore::scarta_rapporto_troncato() {
     std::string scartati;
     for (std::size_t i = avanti_.size(); i-- > 0;) {
+        // A report's bytes came one after the other: what came after a key
+        // taken from among them is none of it.
+        if (i + 1 < avanti_.size() && avanti_[i].dove + 1 != avanti_[i + 1].dove) break;
         if (avanti_[i].byte != esc) continue;
         const std::string coda = tra(i, avanti_.size());
         // Esc and Alt+[ are the player's keys, kept.

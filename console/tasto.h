@@ -191,6 +191,9 @@ private:
     // Where a lone ESC came that the last key was, while reports were owed.
     static constexpr std::size_t nessuno = static_cast<std::size_t>(-1);
     std::size_t esc_solo_ = nessuno;
+    // Where the beginnings of reports came that a key was taken past, their
+    // rest late: none of them is ever a key's.
+    std::vector<std::size_t> passati_;
 };
 
 }  // namespace console

@@ -575,4 +575,58 @@ TEST(Lettore, AReportCutShortIsThrownAway) {
     }
 }
 
+// The player's keys among the remains of a report whose rest never comes,
+// two owed: each key is what the player typed, when it was typed, and no
+// key is lost to those remains.
+//  - Keys read ahead by the wait for the reports keep the times they came
+//    at: an Esc and a y 230 ms apart are two keys, not Alt+y.
+//  - The beginning of a report passed over for a key typed later is no
+//    key's ever after: the digit and Enter typed 300 ms on are keys, not
+//    its rest, and it becomes no key once the report owed has come.
+//  - A stop throws away a report's beginning only where its bytes are the
+//    last that came: a key taken from after it ends it, and a digit typed
+//    after the stop is kept.
+TEST(Lettore, TheKeysAmongARemainOfAReport) {
+    {
+        SCOPED_TRACE("read ahead by the wait");
+        Orario t(poi(subito("x"), poi(subito("\x1b", 10), subito("y", 230))));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        std::string k;
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        EXPECT_EQ(k, "x");
+        l.aspetta_rapporti(t, console::rapporti_ms);
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        EXPECT_EQ(k, "\x1b");
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        EXPECT_EQ(k, "y");
+    }
+    {
+        SCOPED_TRACE("a beginning passed over, then the report owed");
+        Orario t(poi(subito("\x1b[1"), poi(subito("x2\r", 300), subito("\x1b[12;3Ry", 300))));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(1);
+        std::vector<std::string> tasti;
+        for (std::string k; l.prendi_tasto(t, &k) == Esito::fatto;) tasti.push_back(k);
+        EXPECT_EQ(tasti, (std::vector<std::string>{"x", "2", "\r", "y"}));
+        EXPECT_EQ(l.dovuti(), 0);
+    }
+    {
+        SCOPED_TRACE("a stop after a key past it");
+        Orario t(poi(subito("x"), poi(subito("\x1b[1", 10), poi(subito("y", 290), poi(fermata(100), subito("2", 100))))));
+        Lettore l(true, adesso);
+        l.aggiungi_dovuti(2);
+        std::string k;
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        l.aspetta_rapporti(t, console::rapporti_ms);
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        EXPECT_EQ(k, "y");
+        EXPECT_EQ(l.prendi_tasto(t, &k), Esito::fermata);
+        l.aspetta_rapporti(t, ora + console::sonda_ms);
+        EXPECT_EQ(l.scarta_rapporto_troncato(), "");
+        ASSERT_EQ(l.prendi_tasto(t, &k), Esito::fatto);
+        EXPECT_EQ(k, "2");
+    }
+}
+
 }  // namespace
