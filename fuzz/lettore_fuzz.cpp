@@ -229,7 +229,9 @@ public:
         std::size_t inizio = nessuno;
         const auto chiudi = [&](std::size_t fine) {
             if (inizio == nessuno) return;
-            VERIFICA(dovuti_prima_ > 0);
+            // Left while reports were owed, it stays so once none is.
+            VERIFICA(dovuti_prima_ > 0 || std::count(lasciati_.begin(), lasciati_.end(), inizio) > 0);
+            if (dovuti_prima_ > 0) lasciati_.push_back(inizio);
             VERIFICA(fine - inizio >= 3);
             VERIFICA(misura(std::string_view(s_.dati).substr(inizio, fine - inizio)).cosa == Misura::inizio);
             inizio = nessuno;
@@ -334,11 +336,17 @@ private:
 
     // From an ESC at q: the beginning of a report, its bytes each within a
     // key's pause of the one before, whose next byte is later than that or
-    // never comes.
+    // never comes. What a stop threw away is no byte that came after it:
+    // the reader never saw it there.
     bool inizio_in_ritardo(std::size_t q) const {
-        for (std::size_t j = q + 1;; ++j) {
-            if (misura(std::string_view(s_.dati).substr(q, j - q)).cosa != Misura::inizio) return false;
-            if (j == s_.dati.size() || quando_[j] - quando_[j - 1] > console::resto_ms) return true;
+        std::string inizio;
+        std::size_t prima = q;
+        for (std::size_t j = q;; ++j) {
+            while (j < s_.dati.size() && j > q && sorte_[j] == buttato) ++j;
+            if (j > q && (j == s_.dati.size() || quando_[j] - quando_[prima] > console::resto_ms)) return true;
+            inizio += s_.dati[j];
+            if (misura(inizio).cosa != Misura::inizio) return false;
+            prima = j;
         }
     }
 
@@ -358,8 +366,12 @@ private:
         if (q == s_.dati.size() || quando_[q] - quando_[ultimo] > console::resto_ms) return;
         VERIFICA(static_cast<unsigned char>(s_.dati[q]) == esc);
         if (f == Forma::aperta) return;
+        // While reports are owed, a run of ESCs in time may be cut before
+        // any of them: which one begins a report is not known when the one
+        // before it is taken.
         const auto prima = static_cast<int>(std::count_if(t.rapporti.begin(), t.rapporti.end(), [q](std::size_t d) { return d < q; }));
-        VERIFICA(t.dovuti - prima > 0 && inizio_in_ritardo(q));
+        VERIFICA(t.dovuti - prima > 0);
+        VERIFICA(inizio_in_ritardo(q) || (q + 1 < s_.dati.size() && static_cast<unsigned char>(s_.dati[q + 1]) == esc));
     }
 
     const Nota& s_;
@@ -374,6 +386,7 @@ private:
     std::size_t ultimo_tasto_ = nessuno;  // the last byte of the last key
     std::size_t esc_solo_ = nessuno;      // the last key, a lone ESC returned while reports were owed
     std::vector<Tasto> tasti_;
+    std::vector<std::size_t> lasciati_;  // beginnings of reports left read ahead before a key
 };
 
 }  // namespace
