@@ -362,6 +362,13 @@ TEST(Riga, CellsOfACharacter) {
     } casi[] = {
         {"a", "a", true, uno, 1},
         {"blank", " ", true, uno, 1},
+        {"blank, 8-bit", " ", false, uno, 1},
+        {"last of two bytes, U+07FF", "\xdf\xbf", true, due, 1},
+        {"first of three bytes, U+0800", "\xe0\xa0\x80", true, due, 1},
+        {"first of four bytes, U+10000", "\xf0\x90\x80\x80", true, due, 1},
+        {"last code point, U+10FFFF", "\xf4\x8f\xbf\xbf", true, due, 1},
+        {"past the last code point", "\xf4\x90\x80\x80", true, due, 0},
+        {"first box line, U+2500, box two", "\xe2\x94\x80", true, riquadro_due, 2},
         {"tilde", "~", true, due, 1},
         {"DEL", "\x7f", true, uno, 0},
         {"Tab", "\t", true, uno, 0},
