@@ -560,6 +560,7 @@ const std::vector<CasoDisegno> casi_disegno = {
     {"2 columns, two cells a row", 2, batti("日本"), {"日", "本"}, 2, 0},
     {"2 columns, two cells a row, one rubbed out", 2, batti("日本") + indietro, {"日"}, 1, 0},
     {"2 columns, two cells a row, Delete on the first", 2, batti("日本x") + inizio + canc, {"本", "x"}, 0, 0},
+    {"5 columns, two cells deleted before one-cell ones, End", 5, batti("日abcd") + inizio + canc + fine, {"abcd"}, 0, 4},
     {"5 columns, a grave two cells", 5, batti("abcdà"), {"abcd", "à"}, 1, 2, {2, 2}},
     {"5 columns, a e u two cells each", 5, batti("àèù"), {"àè", "ù"}, 1, 2, {2, 2}},
     {"5 columns, a e u one cell each", 5, batti("àèùab"), {"àèùab"}, 1, 0},
@@ -645,6 +646,9 @@ TEST(Riga, EnterEndsTheLineOnTheRowAfterIt) {
                 Prova p(c.colonne, {}, true, {}, true, fine_riga);
                 p.premi(c.tasti);
                 EXPECT_EQ(p.premi(tasto(a_capo)), Chiusura::invio);
+                std::string testo;
+                for (const std::string& r : c.righe) testo += r;
+                EXPECT_EQ(p.riga.inviata(), testo);
                 if (fine_riga == "\n") {
                     EXPECT_EQ(p.tutto.find("\r\n"), std::string::npos);
                 }
