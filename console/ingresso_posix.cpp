@@ -447,6 +447,33 @@ private:
     int fd_;
 };
 
+// The bytes another source gives, counted.
+class Contata : public Sorgente {
+public:
+    explicit Contata(Sorgente& s) : s_(s) {}
+
+    int byte(int ms) override {
+        const int c = s_.byte(ms);
+        if (c >= 0) ++dati_;
+        return c;
+    }
+
+    std::size_t dati() const { return dati_; }
+
+private:
+    Sorgente& s_;
+    std::size_t dati_ = 0;
+};
+
+// What the terminal's driver holds unread on `fd`, in key-wait mode just
+// set: typed while the driver had the terminal, and so shown already by its
+// echo where the player's settings echo.
+std::size_t gia_mostrati(int fd, const termios& normale) {
+    int n = 0;
+    if ((normale.c_lflag & ECHO) == 0 || ioctl(fd, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<std::size_t>(n);
+}
+
 // The terminal's own editing characters, from its settings.
 Caratteri caratteri_di(const termios& t) {
     const auto c = [&](int i) {
@@ -630,17 +657,22 @@ struct Ingresso::Stato {
     // One reply line edited at the terminal of `s`, read through `l`: false
     // at the end of input. The cells of the characters typed are those the
     // reports taken so far tell, and a report taken while the line is
-    // edited counts for the characters typed after it.
-    bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, std::string& testo) {
+    // edited counts for the characters typed after it. The keys of the
+    // next `mostrati` bytes from the terminal were shown by its driver's
+    // echo as they were typed, before the line was the program's: the line
+    // takes them as the driver showed them, and draws nothing for them.
+    bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, std::string& testo, std::size_t mostrati = 0) {
         const termios& n = s.normale();
         Celle celle = celle_di(l);
         std::size_t presi = l.rapporti().size();
+        Contata contata(s);
+        const std::size_t prima = mostrati > 0 ? l.avanti().size() : 0;
         Riga riga([in_utf8, &celle](std::string_view c) { return celle_carattere(c, in_utf8, celle); },
                   caratteri_di(n), colonne_di(s.fd()), (n.c_lflag & ECHO) != 0,
                   (n.c_oflag & OPOST) && (n.c_oflag & ONLCR) ? "\n" : "\r\n");
         for (;;) {
             std::string tasto;
-            const Esito e = l.prendi_tasto(s, &tasto);
+            const Esito e = l.prendi_tasto(contata, &tasto);
             if (e == Esito::fermata) {
                 esegui(s, &riga);
                 continue;
@@ -651,7 +683,12 @@ struct Ingresso::Stato {
                 celle = celle_di(l);
             }
             const Chiusura c = riga.premi(tasto);
-            disegna(s, riga);
+            const std::size_t fino = prima + contata.dati() - (mostrati > 0 ? l.avanti().size() : 0);
+            if (mostrati > 0 && fino > prima && fino <= prima + mostrati) {
+                riga.prendi_disegno();
+            } else {
+                disegna(s, riga);
+            }
             if (c == Chiusura::fine) return false;
             if (c == Chiusura::invio) {
                 testo = riga.inviata();
@@ -699,7 +736,9 @@ struct Ingresso::Stato {
         }
         if (fd_altro < 0) return riga_come_viene(STDIN_FILENO, lettore_altro, testo);
         Sessione altra(fd_altro, false);
-        if (altra.entra()) return modifica_riga(altra, lettore_altro, utf8_altro, testo);
+        if (altra.entra()) {
+            return modifica_riga(altra, lettore_altro, utf8_altro, testo, gia_mostrati(fd_altro, altra.normale()));
+        }
         return riga_come_viene(fd_altro, lettore_altro, testo);
     }
 

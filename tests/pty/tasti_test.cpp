@@ -347,6 +347,41 @@ TEST(Anticipo, RepliesFromAnotherTerminal) {
     EXPECT_TRUE(finisce_bene(p));
 }
 
+// The same replies typed ahead at the other terminal, all of them at the
+// start key wait, while its driver still has it and echoes them: each is
+// shown there once, by that echo, and not drawn again when its line is
+// edited; half of the last one typed ahead too, the rest once its line is
+// the program's, is still one reply on one row.
+TEST(Anticipo, RepliesTypedAheadAtAnotherTerminalShownOnce) {
+    const aiuti::Copione c = copione("punti-60.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    Avvio a;
+    a.altro_terminale = true;
+    a.risposte_altrove = true;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    std::string avanti;
+    for (int i = 0; i + 1 < numero_domande; ++i) avanti += c.risposte[static_cast<size_t>(i)] + "\n";
+    const std::string& ultima = c.risposte.back();
+    avanti += ultima.substr(0, 1);
+    p.batti_altrove(avanti);
+    p.raccogli(100);  // echoed by the other terminal's driver
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, numero_domande)) << "the replies typed ahead were not taken";
+    ASSERT_TRUE(p.aspetta_modo_tasto_altrove()) << "the last line not edited";
+    p.batti_altrove(ultima.substr(1) + "\n");
+    ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
+    Vista altrove(a.colonne, a.righe, true);
+    altrove.scrivi(p.uscita_altra());
+    std::vector<std::string> righe = c.risposte;
+    righe.push_back("");  // the cursor's, after the last
+    EXPECT_EQ(altrove.storia(), righe) << "the echo where they were typed";
+    EXPECT_TRUE(altrove.estranei().empty());
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
 // Ctrl-Z and fg at the start key wait, the start key, a right reply, then
 // Ctrl-Z and fg at the next reply: Ctrl-D at the start of the line still
 // ends the replies, so the 32 questions left pass as skipped (1 point to
