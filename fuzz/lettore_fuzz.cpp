@@ -336,13 +336,14 @@ private:
 
     // From an ESC at q: the beginning of a report, its bytes each within a
     // key's pause of the one before, whose next byte is later than that or
-    // never comes. What a stop threw away is no byte that came after it:
-    // the reader never saw it there.
+    // never comes. What a stop threw away, and a report taken out from
+    // after it, are no bytes that came after it: the reader never saw them
+    // there.
     bool inizio_in_ritardo(std::size_t q) const {
         std::string inizio;
         std::size_t prima = q;
         for (std::size_t j = q;; ++j) {
-            while (j < s_.dati.size() && j > q && sorte_[j] == buttato) ++j;
+            while (j < s_.dati.size() && j > q && (sorte_[j] == buttato || sorte_[j] == in_rapporto)) ++j;
             if (j > q && (j == s_.dati.size() || quando_[j] - quando_[prima] > console::resto_ms)) return true;
             inizio += s_.dati[j];
             if (misura(inizio).cosa != Misura::inizio) return false;
@@ -366,12 +367,8 @@ private:
         if (q == s_.dati.size() || quando_[q] - quando_[ultimo] > console::resto_ms) return;
         VERIFICA(static_cast<unsigned char>(s_.dati[q]) == esc);
         if (f == Forma::aperta) return;
-        // While reports are owed, a run of ESCs in time may be cut before
-        // any of them: which one begins a report is not known when the one
-        // before it is taken.
         const auto prima = static_cast<int>(std::count_if(t.rapporti.begin(), t.rapporti.end(), [q](std::size_t d) { return d < q; }));
-        VERIFICA(t.dovuti - prima > 0);
-        VERIFICA(inizio_in_ritardo(q) || (q + 1 < s_.dati.size() && static_cast<unsigned char>(s_.dati[q + 1]) == esc));
+        VERIFICA(t.dovuti - prima > 0 && inizio_in_ritardo(q));
     }
 
     const Nota& s_;
