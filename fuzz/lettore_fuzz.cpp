@@ -184,7 +184,7 @@ enum Sorte : char { non_letto = 0, della_lettura, avanti, in_tasto, in_rapporto,
 class Letture {
 public:
     Letture(const Nota& s, const console::Lettore& l, const std::vector<long long>& quando, bool utf8)
-        : s_(s), l_(l), quando_(quando), utf8_(utf8) {}
+        : s_(s), l_(l), quando_(quando), utf8_(utf8), dovuti_all_inizio_(l.dovuti()) {}
 
     void inizia() {
         prima_ = l_.dove_avanti();
@@ -229,8 +229,11 @@ public:
         std::size_t inizio = nessuno;
         const auto chiudi = [&](std::size_t fine) {
             if (inizio == nessuno) return;
-            // Left while reports were owed, it stays so once none is.
-            VERIFICA(dovuti_prima_ > 0 || std::count(lasciati_.begin(), lasciati_.end(), inizio) > 0);
+            // Left while reports were owed, it stays so once none is; and
+            // so at the end of the bytes, where a reading that a stop ended
+            // may have been the last to pass over it.
+            VERIFICA(dovuti_prima_ > 0 || std::count(lasciati_.begin(), lasciati_.end(), inizio) > 0 ||
+                     (e == console::Esito::chiusa && dovuti_all_inizio_ > 0));
             if (dovuti_prima_ > 0) lasciati_.push_back(inizio);
             VERIFICA(fine - inizio >= 3);
             VERIFICA(misura(std::string_view(s_.dati).substr(inizio, fine - inizio)).cosa == Misura::inizio);
@@ -246,6 +249,19 @@ public:
             prima = p;
         }
         if (prima != nessuno) chiudi(prima + 1);
+        // A reading that a stop ended may have passed over the beginnings
+        // of reports owed, with no key to show it: those read ahead then
+        // may stay so.
+        if (e == console::Esito::fermata && dovuti_prima_ > 0) {
+            const std::vector<std::size_t> d = l_.dove_avanti();
+            for (std::size_t k = 0; k < d.size(); ++k) {
+                if (static_cast<unsigned char>(s_.dati[d[k]]) != esc) continue;
+                std::size_t f = k + 1;
+                while (f < d.size() && d[f] == d[f - 1] + 1 && static_cast<unsigned char>(s_.dati[d[f]]) != esc) ++f;
+                const std::string_view b = std::string_view(s_.dati).substr(d[k], f - k);
+                if (b.size() >= 3 && misura(b).cosa == Misura::inizio) lasciati_.push_back(d[k]);
+            }
+        }
         if (fatto) esc_solo_ = preso == "\x1b" && l_.dovuti() > 0 ? tasti.back().front() : nessuno;
     }
 
@@ -375,6 +391,7 @@ private:
     const console::Lettore& l_;
     const std::vector<long long>& quando_;
     const bool utf8_;
+    const int dovuti_all_inizio_;
     std::vector<std::size_t> prima_;
     std::size_t letti_ = 0;
     std::size_t rapporti_ = 0;
