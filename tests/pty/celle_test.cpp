@@ -77,7 +77,7 @@ TEST(Celle, TheQuestionIsWrittenAfterThePromptAndRubbedOut) {
 // teach the cells for all drawn after them: the box is for the two-cell
 // lines the terminal draws where they came before it, and for one-cell
 // lines, as nothing was known, where they came after it.
-TEST(Celle, LateAnswersAreNoReplyAndNoKey) {
+TEST(Celle, LateReportsAreNoReplyAndNoKey) {
     struct {
         const char* nome;
         int quando;  // before the reply to this question; 0: at the last key wait
@@ -147,7 +147,7 @@ testing::AssertionResult fino_al_riquadro(Partita& p, const aiuti::Copione& c, i
 // game ends with the score they give. Late as they are, the reports still
 // teach the cells, and the box is for the two-cell lines the terminal
 // draws.
-TEST(Celle, ALateAnswerRubbedOut) {
+TEST(Celle, ALateReportRubbedOut) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     const std::string r = c.risposte[0];
@@ -201,7 +201,7 @@ TEST(Celle, ALateAnswerRubbedOut) {
 // shows the reply typed and nothing else, question 1 is shown once, the
 // game ends with the score the replies give, and both reports teach the
 // cells: the box is for the two-cell lines the terminal draws.
-TEST(Celle, AnAnswerWhoseRestComesLate) {
+TEST(Celle, AReportWhoseRestComesLate) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     const std::string r = c.risposte[0];
@@ -242,14 +242,14 @@ TEST(Celle, AnAnswerWhoseRestComesLate) {
     }
 }
 
-// A key typed before the answers come, ahead of the program's start or at
-// the start prompt, is the start key, whole, and the answers that come
+// A key typed before the reports come, ahead of the program's start or at
+// the start prompt, is the start key, whole, and the reports that come
 // within 250 ms of the question are answers: they may come inside the pause
 // after an Esc, in which the rest of a key is waited for, or split over
 // reads. The widths are learned as though nothing had been typed (the box
 // for two-cell lines, as the terminal draws them), and the replies are the
 // player's: the game ends with the score they give.
-TEST(Celle, AKeyTypedAheadOfTheAnswers) {
+TEST(Celle, AKeyTypedAheadOfTheReports) {
     const aiuti::Copione c = copione("punti-79.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
     struct {
@@ -257,16 +257,16 @@ TEST(Celle, AKeyTypedAheadOfTheAnswers) {
         const char* prima;   // typed before the program starts
         const char* tasto;   // typed at the start prompt
         Avvio::Risponde risponde;
-        std::vector<size_t> pezzi;  // the answers sent in pieces of these bytes, 30 ms apart
+        std::vector<size_t> pezzi;  // the reports sent in pieces of these bytes, 30 ms apart
     } casi[] = {
-        {"Esc before the start, the answers in its pause", "\x1b", "", Avvio::Risponde::a_comando, {}},
-        {"Esc [ before the start, the answers at once", "\x1b[", "", Avvio::Risponde::subito, {}},
-        {"Esc [ before the start, the answers in its pause", "\x1b[", "", Avvio::Risponde::a_comando, {}},
+        {"Esc before the start, the reports in its pause", "\x1b", "", Avvio::Risponde::a_comando, {}},
+        {"Esc [ before the start, the reports at once", "\x1b[", "", Avvio::Risponde::subito, {}},
+        {"Esc [ before the start, the reports in its pause", "\x1b[", "", Avvio::Risponde::a_comando, {}},
         {"Alt+x before the start", "\x1bx", "", Avvio::Risponde::subito, {}},
         {"an arrow before the start", "\x1b[A", "", Avvio::Risponde::subito, {}},
-        {"Esc at the prompt, the answers in its pause", "", "\x1b", Avvio::Risponde::a_comando, {}},
-        {"Alt+[ at the prompt, the answers split", "", "\x1b[", Avvio::Risponde::a_comando, {2, 5, 1, 4}},
-        {"Esc at the prompt, the answers split", "", "\x1b", Avvio::Risponde::a_comando, {1, 7, 3}},
+        {"Esc at the prompt, the reports in its pause", "", "\x1b", Avvio::Risponde::a_comando, {}},
+        {"Alt+[ at the prompt, the reports split", "", "\x1b[", Avvio::Risponde::a_comando, {2, 5, 1, 4}},
+        {"Esc at the prompt, the reports split", "", "\x1b", Avvio::Risponde::a_comando, {1, 7, 3}},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -287,10 +287,10 @@ TEST(Celle, AKeyTypedAheadOfTheAnswers) {
     }
 }
 
-// The start key, and the first reply with it, typed before the answers
+// The start key, and the first reply with it, typed before the reports
 // come: the key and the reply are the player's, and answers that follow
 // within 250 ms of the question still count.
-TEST(Celle, AKeyBeforeTheAnswers) {
+TEST(Celle, AKeyBeforeTheReports) {
     Partita p(a_60(Avvio::Risponde::a_comando, true));
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x" + std::to_string(domanda(1).giusta) + "\n");
@@ -311,7 +311,7 @@ TEST(Celle, AKeyBeforeTheAnswers) {
 // question 1 comes only once those 250 ms have passed; where it is not, it
 // comes before they could have. The program's clock starts after the
 // test's, so the wait is measured from before the program starts.
-TEST(Celle, TheWaitForTheAnswers) {
+TEST(Celle, TheWaitForTheReports) {
     struct {
         const char* nome;
         Avvio::Risponde risponde;
@@ -341,13 +341,13 @@ TEST(Celle, TheWaitForTheAnswers) {
     }
 }
 
-// An answer that takes up the whole pause after a key's first byte: the
-// answer's ESC comes 100 ms after a lead byte of UTF-8, the rest of it 130
+// A report that takes up the whole pause after a key's first byte: the
+// report's ESC comes 100 ms after a lead byte of UTF-8, the rest of it 130
 // ms later, past the key's 200 ms. What is left of the pause is no time, so
 // the key ends there, as a key no byte follows, and question 1 comes
 // without another byte typed. (Where the ESC is late, the key ends before
 // it, and question 1 comes all the same.)
-TEST(Celle, AnAnswerThatTakesTheKeysPause) {
+TEST(Celle, AReportThatTakesTheKeysPause) {
     Partita p(a_60(Avvio::Risponde::mai, false));
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("\xC3");
@@ -419,7 +419,7 @@ TEST(Celle, NothingLearnedTheBytesOfAFile) {
 // answers, at 40 columns the rules' last word goes to a row of its own, as
 // it must where à takes two cells, and at 37 the row with "conterà" is the
 // one it is either way. Broken by hand.
-TEST(Celle, TheRulesFitBeforeTheAnswers) {
+TEST(Celle, TheRulesFitBeforeTheReports) {
     struct {
         int colonne;
         std::vector<std::string> righe;  // the second paragraph's
@@ -466,7 +466,7 @@ TEST(Celle, AReportsShapeIsNoKeyOnceTheReportsCame) {
 }
 
 // Replies piped in, keys from the terminal: a key typed ahead with the
-// start key, while the answers were waited for, is still the next key, as
+// start key, while the reports were waited for, is still the next key, as
 // it is on a terminal that is not asked.
 TEST(Celle, AKeyTypedAheadWithRepliesPipedIn) {
     Avvio a = a_60(Avvio::Risponde::mai, false);
@@ -480,14 +480,14 @@ TEST(Celle, AKeyTypedAheadWithRepliesPipedIn) {
 }
 
 // A paste longer than a reply line can hold, typed with the start key while
-// the answers are waited for: what the wait read ahead reaches the reply
+// the reports are waited for: what the wait read ahead reaches the reply
 // reader a line's worth at a time, and no byte of it is lost, so the reply
 // after 4096 blanks still counts.
 TEST(Celle, ALongPasteTypedAhead) {
     struct {
         const char* nome;
         std::string incollato;  // with the start key
-        std::string poi;        // typed once the answers are no longer waited for
+        std::string poi;        // typed once the reports are no longer waited for
     } casi[] = {
         {"the reply in the paste", std::string(4096, ' ') + "2\n", ""},
         {"the reply typed after it", std::string(4095, ' '), "2\n"},
@@ -532,7 +532,7 @@ TEST(Celle, OutputOnAnotherTerminalAsksNothing) {
 }
 
 // The question needs five columns to leave nothing behind: a narrower
-// window is not asked, and does not wait for answers: question 1 comes
+// window is not asked, and does not wait for reports: question 1 comes
 // before 250 ms could have passed since the program started, let alone
 // since a question. (At such widths the prompt itself is cut over rows.)
 TEST(Celle, TheNarrowestWindowAsked) {

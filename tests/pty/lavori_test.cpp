@@ -175,8 +175,8 @@ termios della_shell(termios t) {
 // shell left on the terminal meanwhile: the program draws it, and a
 // Backspace mends it. The run ends with the settings as they were before
 // it. The terminal never answers the sonda, so that a Ctrl-Z, which
-// throws away what the terminal holds, never cuts an answer short and
-// leaves its ESC to be taken for a key (the stops amid the answers are
+// throws away what the terminal holds, never cuts a report short and
+// leaves its ESC to be taken for a key (the stops amid the reports are
 // RispostePerStrada's); the first Ctrl-Z waits out the second after the
 // sonda for them.
 TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
@@ -204,7 +204,7 @@ TEST_P(Sospensione, StopsRestoredAndResumesTheWait) {
             st = fine_o_arresto(p);
             ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "continued in the background, it did not stop";
             // It stops on setting key-wait mode again; or, where SIGSTOP
-            // came between seeing a byte (the sonda's answers come at once)
+            // came between seeing a byte (the sonda's reports come at once)
             // and reading it, on that read, which a job in the background
             // cannot make either.
             EXPECT_TRUE(WSTOPSIG(st) == SIGTTOU || WSTOPSIG(st) == SIGTTIN)
@@ -665,7 +665,7 @@ TEST(Lavoro, TimeoutInAScriptEndsWith124) {
 }
 
 // ===========================================================================
-// Stops just after a key, and while the answers are on their way
+// Stops just after a key, and while the reports are on their way
 // ===========================================================================
 
 // A stop that comes just after the start key, typed (Ctrl-Z, which also
@@ -705,7 +705,7 @@ TEST(Lavoro, AStopJustAfterAKeyStops) {
     }
 }
 
-// A terminal that answers late, as over a slow link: the answers to the
+// A terminal that answers late, as over a slow link: the reports to the
 // question, held back until the test sends them.
 Avvio in_ritardo() {
     Avvio a;
@@ -722,14 +722,14 @@ struct InViaggio {
 
 class RispostePerStrada : public testing::TestWithParam<InViaggio> {};
 
-// Ctrl-Z at the start prompt while the answers to the question are on
+// Ctrl-Z at the start prompt while the reports to the question are on
 // their way, with the program a job of an interactive dash: the stop waits
 // for them, in key-wait mode, so that nothing of them is echoed or reaches
 // the shell, which shows its prompt and nothing else; `fg` brings the quiz
 // back to its start key, and it ends with the score of its replies, its box
-// drawn for the two-cell lines the answers told of. Ctrl-Z comes a while
+// drawn for the two-cell lines the reports told of. Ctrl-Z comes a while
 // after the question, or within its first milliseconds.
-TEST_P(RispostePerStrada, CtrlZWhileTheAnswersAreOnTheirWay) {
+TEST_P(RispostePerStrada, CtrlZWhileTheReportsAreOnTheirWay) {
     if (access("/bin/dash", X_OK) != 0) GTEST_SKIP() << "no /bin/dash";
     Avvio a = in_ritardo();
     a.argv = {"/bin/dash", "-i"};
@@ -743,7 +743,7 @@ TEST_P(RispostePerStrada, CtrlZWhileTheAnswersAreOnTheirWay) {
     p.batti("\x1a");
     p.raccogli(100);
     EXPECT_EQ(p.uscita().find("$ ", p.uscita().rfind(sonda)), std::string::npos)
-        << "stopped before the answers came";
+        << "stopped before the reports came";
     const size_t fermato = p.uscita().size();
     p.rispondi();
     ASSERT_TRUE(p.aspetta("Stopped")) << "Ctrl-Z did not stop the quiz";
@@ -756,8 +756,8 @@ TEST_P(RispostePerStrada, CtrlZWhileTheAnswersAreOnTheirWay) {
         alla_shell.erase(i, std::strlen(TELEQUIZ));
     }
     EXPECT_EQ(alla_shell.find("not found"), std::string::npos) << alla_shell;
-    EXPECT_EQ(alla_shell.find("^["), std::string::npos) << "an answer echoed: " << alla_shell;
-    EXPECT_EQ(alla_shell.find('R'), std::string::npos) << "an answer echoed: " << alla_shell;
+    EXPECT_EQ(alla_shell.find("^["), std::string::npos) << "a report echoed: " << alla_shell;
+    EXPECT_EQ(alla_shell.find('R'), std::string::npos) << "a report echoed: " << alla_shell;
 
     p.batti("fg\n");
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back the start key wait";
@@ -780,11 +780,11 @@ INSTANTIATE_TEST_SUITE_P(Pty, RispostePerStrada,
                                          InViaggio{"after_0_5_ms", 500}, InViaggio{"after_0_3_ms", 300}),
                          PerNome());
 
-// Ctrl-Z at the start prompt of a terminal whose answers never come: the
+// Ctrl-Z at the start prompt of a terminal whose reports never come: the
 // stop waits for them up to 1 s after the question and no longer, measured
 // from before the program starts; `fg` brings back the start key wait, and
 // the quiz goes on to its end, laid out for one-cell characters.
-TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
+TEST(Lavoro, CtrlZWhileTheReportsNeverCome) {
     Avvio a = in_ritardo();
     const auto avvio = orologio::now();
     Partita p(a);
@@ -792,7 +792,7 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
     p.batti("\x1a");
     const int st = p.stato(console::sonda_ms + attesa_ms);
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
-    EXPECT_GE(ms_da(avvio), console::sonda_ms) << "stopped before the answers' second was over";
+    EXPECT_GE(ms_da(avvio), console::sonda_ms) << "stopped before the reports' second was over";
     EXPECT_LT(ms_da(avvio), console::sonda_ms + attesa_ms);
     ASSERT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped in key-wait mode";
     p.alla_shell(riprendi_terminale);
@@ -801,14 +801,14 @@ TEST(Lavoro, CtrlZWhileTheAnswersNeverCome) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
-// Ctrl-Z at question 1, once the 250 ms for the answers are over but
-// within the second after the question, and the answers come meanwhile:
+// Ctrl-Z at question 1, once the 250 ms for the reports are over but
+// within the second after the question, and the reports come meanwhile:
 // the stop waits for them with echo off, so that they are neither echoed
 // nor handed to the shell, and stops with the terminal as it was; after
 // `fg` question 1 still waits for its reply, and every reply counts. The
 // answers, late as they are, teach the cells of all drawn after them: the
 // box is drawn for the two-cell lines they told of.
-TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
+TEST(Lavoro, CtrlZAtAReplyWhileTheReportsAreOnTheirWay) {
     Partita p(in_ritardo());
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
@@ -816,30 +816,30 @@ TEST(Lavoro, CtrlZAtAReplyWhileTheAnswersAreOnTheirWay) {
     const size_t da = p.uscita().size();
     p.batti("\x1a");
     p.raccogli(50);
-    EXPECT_EQ(p.stato(0), -1) << "stopped before the answers came";
+    EXPECT_EQ(p.stato(0), -1) << "stopped before the reports came";
     p.rispondi();
     int st = p.stato();
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
     EXPECT_TRUE(stesse_impostazioni(p.prima(), p.impostazioni())) << "stopped with other settings";
     p.alla_shell(riprendi_terminale);
     p.raccogli(50);
-    EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "an answer was echoed";
+    EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "a report was echoed";
     ASSERT_TRUE(riprendi_con_fg(p));
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
     EXPECT_TRUE(saltate_fino_alla_fine(p, "", 2));
 }
 
-// Ctrl-Z once the first answer to the sonda has come and before the
+// Ctrl-Z once the first report to the sonda has come and before the
 // second: the stop waits for the second too, and comes once it is there;
 // after `fg` the widths both told are those the box is drawn in.
-TEST(Lavoro, CtrlZBetweenTheAnswers) {
+TEST(Lavoro, CtrlZBetweenTheReports) {
     Partita p(in_ritardo());
     ASSERT_TRUE(al_primo_tasto(p));
     p.rispondi(p.dovute().find('R') + 1);
     p.raccogli(20);
     p.batti("\x1a");
     p.raccogli(100);
-    EXPECT_EQ(p.stato(0), -1) << "stopped before the second answer came";
+    EXPECT_EQ(p.stato(0), -1) << "stopped before the second report came";
     p.rispondi();
     const int st = p.stato();
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
@@ -849,16 +849,16 @@ TEST(Lavoro, CtrlZBetweenTheAnswers) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 2));
 }
 
-// Ctrl-Z once the first answer has come and the second has begun to, its
+// Ctrl-Z once the first report has come and the second has begun to, its
 // rest never coming, as when the terminal throws away what it holds at the
 // Ctrl-Z: the stop waits out the second after the sonda, and what came of
-// the second answer is thrown away with the stop, so that after `fg` the
+// the second report is thrown away with the stop, so that after `fg` the
 // start key wait waits for a key of the player's. One answer teaches
 // nothing: the box is drawn for one-cell lines.
-TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
+TEST(Lavoro, CtrlZCuttingTheSecondReport) {
     Partita p(in_ritardo());
     ASSERT_TRUE(al_primo_tasto(p));
-    // The first answer, and ESC [ and a digit of the second.
+    // The first report, and ESC [ and a digit of the second.
     p.rispondi(p.dovute().find('R') + 4);
     p.raccogli(20);
     p.batti("\x1a");
@@ -866,11 +866,11 @@ TEST(Lavoro, CtrlZCuttingTheSecondAnswer) {
     ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "no stop: " << descrivi_stato(st);
     p.alla_shell(riprendi_terminale);
     ASSERT_TRUE(riprendi_con_fg(p));
-    ASSERT_TRUE(resta_in_attesa(p)) << "what came of the second answer ended the start key wait";
+    ASSERT_TRUE(resta_in_attesa(p)) << "what came of the second report ended the start key wait";
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
-// At a reply once the second after the sonda is over, its answers never
+// At a reply once the second after the sonda is over, its reports never
 // come, Ctrl-Z is caught all the same, as at any moment of the run: the
 // line is left on a row of its own, the terminal has the player's settings
 // while stopped, `fg` brings key-wait mode back and draws the line again,

@@ -136,12 +136,12 @@ public:
     // How the run was started.
     const Avvio& avvio() const { return avvio_; }
 
-    // Sends the answers held back so far (Risponde::a_comando), as the
+    // Sends the reports held back so far (Risponde::a_comando), as the
     // terminal's own input; only their first `quanti` bytes, where given, as
     // a slow link may split them.
     void rispondi(size_t quanti = std::string::npos);
 
-    // The answers held back and not sent yet.
+    // The reports held back and not sent yet.
     const std::string& dovute() const { return dovute_; }
 
     void batti(const std::string& tasti);

@@ -69,7 +69,7 @@ public:
     // the screen, both from 0.
     std::pair<int, int> cursore() const;
 
-    // The answers owed to the cursor position requests written so far, as
+    // The reports owed to the cursor position requests written so far, as
     // xterm sends them (ESC [ row ; column R, from 1, the row on the
     // screen), oldest first; prendi_risposte hands them over once.
     std::vector<std::string> prendi_risposte();
