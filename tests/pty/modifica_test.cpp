@@ -558,6 +558,41 @@ TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
     GTEST_SKIP() << "the second after the sonda was over each time before the reports could come";
 }
 
+// A whole quiz pasted in with the start key and the last key, on a terminal
+// whose reports are late: the last key is the way out, and it waits for the
+// reports owed, up to the second after the sonda, so that they reach the
+// program and not the shell after it.
+TEST(Modifica, TheLastKeyWaitsForTheReportsOwed) {
+    for (int volta = 1; volta <= 3; ++volta) {
+        SCOPED_TRACE(testing::Message() << "try " << volta);
+        Avvio a;
+        a.risponde = Avvio::Risponde::a_comando;
+        Partita p(a);
+        ASSERT_TRUE(al_primo_tasto(p));
+        const auto sondata = orologio::now();  // a moment after the sonda was written
+        Terminale t(p.pid());
+        ASSERT_TRUE(t.aperto());
+        std::string tutto = "x";
+        for (int i = 0; i < numero_domande; ++i) tutto += "0\n";
+        p.batti(tutto + " ");
+        ASSERT_TRUE(p.aspetta(aiuti::riga_punteggio(1 + numero_domande))) << "no box for all skipped";
+        const size_t da = p.uscita().size();
+        p.raccogli(300);
+        const int presto = p.stato(0);
+        if (ms_da(sondata) >= sonda_ms - 50) continue;
+        EXPECT_EQ(presto, -1) << "it ended before the reports came: " << descrivi_stato(presto);
+        p.rispondi();
+        EXPECT_TRUE(finisce_bene(p));
+        EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "the driver echoed a report";
+        termios grezze = p.impostazioni();
+        grezze.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        ASSERT_TRUE(p.imposta(grezze));
+        EXPECT_EQ(t.non_letti(), 0) << "the reports were left for the shell";
+        return;
+    }
+    GTEST_SKIP() << "the second after the sonda was over each time before the reports could come";
+}
+
 // ===========================================================================
 // The terminal's reports, late
 // ===========================================================================
