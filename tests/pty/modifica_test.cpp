@@ -708,6 +708,48 @@ TEST(Modifica, LateReportsHoldForTheLinesAfterThem) { reports_hold_for_what_is_d
 // left on the screen.
 TEST(Modifica, LateReportsHoldForTheLineBeingEdited) { reports_hold_for_what_is_drawn_after(1); }
 
+// A reply of 45 blanks and its digit, two rows on a window of 40 columns,
+// then the window made 20 columns wide, as xterm does it, its rows cut and
+// not wrapped again: the line is drawn again for the new width, on three
+// rows from its first, the cursor after the digit; made 40 wide again, on
+// two rows from the same first one, the third erased; Enter still gives
+// the reply, and the score is the script's.
+TEST(Modifica, AResizeDrawsTheLineAgain) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    Avvio a;
+    a.colonne = 40;
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    const std::string& r = c.risposte.at(0);
+    ASSERT_EQ(r.size(), 1u);
+    p.batti(std::string(45, ' ') + r);
+    std::vector<std::string> viste;
+    const auto righe = [&](const std::vector<std::string>& attese, int colonna) {
+        return aspetta_schermo(p, [&](const Vista& v) {
+            const std::vector<std::string> s = v.storia();
+            const std::vector<size_t> dopo = dopo_le_opzioni(s, 1);
+            if (dopo.size() != 1) return false;
+            const auto da = s.begin() + static_cast<long>(dopo[0]);
+            viste.assign(da, s.end());
+            while (!viste.empty() && viste.back().empty()) viste.pop_back();
+            return viste == attese && v.cursore().first == colonna;
+        });
+    };
+    EXPECT_TRUE(righe({"", "     " + r}, 6)) << "at 40 columns: " << testing::PrintToString(viste);
+    ASSERT_TRUE(p.ridimensiona(20, a.righe));
+    EXPECT_TRUE(righe({"", "", "     " + r}, 6)) << "at 20 columns: " << testing::PrintToString(viste)
+                                                  << ", the cursor at column " << p.vista().cursore().first;
+    // Back to 40 columns, for the questions after it to be laid out as
+    // the other tests see them: the line drawn again once more.
+    ASSERT_TRUE(p.ridimensiona(40, a.righe));
+    EXPECT_TRUE(righe({"", "     " + r}, 6)) << "at 40 columns again: " << testing::PrintToString(viste);
+    p.batti(invio);
+    ASSERT_TRUE(rispondi(p, c, come_sono, 2));
+    EXPECT_TRUE(alla_fine(p, c.punti));
+}
+
 // ===========================================================================
 // A paste, Shift+F3, echo off
 // ===========================================================================
