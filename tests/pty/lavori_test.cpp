@@ -907,6 +907,40 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtAfterTheSecondToo) {
     EXPECT_TRUE(finisce_bene(p));
 }
 
+// SIGSTOP at a reply, which cannot be caught, the shell putting its
+// settings back as bash does, then `fg`: the program sees it was continued,
+// sets key-wait mode again and draws the line again, which whoever had the
+// terminal meanwhile may have written over; every reply counts.
+TEST(Lavoro, SigstopAtAReplyThenFgDrawsTheLineAgain) {
+    const aiuti::Copione c = copione("punti-79.txt");
+    ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
+    Partita p(Avvio{});
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    ASSERT_TRUE(aspetta_blocco(p, 1));
+    const std::string& prima = c.risposte[0];
+    p.batti(prima);
+    ASSERT_TRUE(p.aspetta(prima)) << "the reply's digit not drawn";
+    ASSERT_EQ(kill(p.pid(), SIGSTOP), 0);
+    const int st = p.stato();
+    ASSERT_TRUE(st != -1 && WIFSTOPPED(st)) << "SIGSTOP did not stop it: " << descrivi_stato(st);
+    p.alla_shell(riprendi_terminale);
+    ASSERT_TRUE(p.imposta(p.prima()));
+    ASSERT_TRUE(riprendi_con_fg(p));
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
+    EXPECT_TRUE(p.aspetta(prima)) << "the line not drawn again after fg";
+    EXPECT_TRUE(aspetta_al_cursore(p, prima)) << "the line not drawn again whole";
+    p.batti("\n");
+    for (int i = 2; i <= numero_domande; ++i) {
+        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
+    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
+    p.batti(" ");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
 // An Esc, then Ctrl-Z within its pause, on a terminal that answered the
 // sonda at once: nothing is owed, and after `fg` the Esc is the start key,
 // as it was pressed; no other key is needed.
