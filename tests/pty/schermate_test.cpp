@@ -357,6 +357,30 @@ INSTANTIATE_TEST_SUITE_P(Pty, Dimensioni,
                                          Misura{"40x24_no_TERM", 40, 24, 40, !larghe, subito, nullptr, false}),
                          PerNome());
 
+// Replies piped in, the keys at a terminal that draws the ambiguous
+// characters two cells wide and reports so at once: the key waits there
+// ask it, and the box is drawn for the cells it reported.
+TEST(Celle, RepliesPipedInTheBoxInTheCellsReported) {
+    const aiuti::Copione c = copione("punti-60.txt");
+    Avvio a;
+    a.locale = "C.UTF-8";
+    a.larghe_ambigue = true;
+    a.risponde = Avvio::Risponde::subito;
+    a.con_risposte = true;
+    a.risposte = aiuti::leggi_file(percorso_risposte("punti-60.txt"));
+    ASSERT_FALSE(a.risposte.empty());
+    Partita p(a);
+    ASSERT_TRUE(al_primo_tasto(p));
+    p.batti("x");
+    ASSERT_TRUE(p.aspetta(in_utf8.basso_destra)) << "no result box before the last key";
+    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
+    const Scatola box = trova_scatola(p.vista().storia(), in_utf8.alto_sinistra, in_utf8.basso_sinistra);
+    ASSERT_NE(box.cima, std::string::npos) << "no top border";
+    EXPECT_EQ(box.righe, aiuti::riquadro_di(c.punti, a.colonne, aiuti::in_celle(in_utf8, 2, 2)));
+    p.batti("x");
+    EXPECT_TRUE(finisce_bene(p));
+}
+
 // The window narrowed from 100 to 60 columns just before the last reply: the
 // box is drawn for 60, and each of its rows ends with a line end, so that it
 // stays a box when the window is widened again. On a terminal that draws the
