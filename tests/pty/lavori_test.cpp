@@ -870,6 +870,21 @@ TEST(Lavoro, CtrlZCuttingTheSecondReport) {
     EXPECT_TRUE(saltate_fino_alla_fine(p, "x", 1));
 }
 
+// The rest of a quiz from question 1's line, its reply typed: Enter, each
+// reply of `c` at its question, the score of the script `nome`, the last
+// key, and the run's good end.
+testing::AssertionResult dalla_seconda_alla_fine(Partita& p, const aiuti::Copione& c, const std::string& nome) {
+    p.batti("\n");
+    for (int i = 2; i <= numero_domande; ++i) {
+        if (!aspetta_blocco(p, i)) return testing::AssertionFailure() << "no question " << i;
+        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
+    }
+    if (!p.aspetta(riga_punteggio(nome))) return testing::AssertionFailure() << "a reply was lost";
+    if (!p.aspetta_modo_tasto()) return testing::AssertionFailure() << "no last key wait";
+    p.batti(" ");
+    return finisce_bene(p);
+}
+
 // At a reply once the second after the sonda is over, its reports never
 // come, Ctrl-Z is caught all the same, as at any moment of the run: the
 // line is left on a row of its own, the terminal has the player's settings
@@ -896,15 +911,7 @@ TEST(Lavoro, AtAReplyTheStopIsCaughtAfterTheSecondToo) {
     ASSERT_TRUE(riprendi_con_fg(p));
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
     EXPECT_TRUE(aspetta_al_cursore(p, prima)) << "the line not drawn again after fg";
-    p.batti("\n");
-    for (int i = 2; i <= numero_domande; ++i) {
-        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
-        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
-    }
-    EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(dalla_seconda_alla_fine(p, c, "punti-79.txt"));
 }
 
 // SIGSTOP at a reply, which cannot be caught, the shell putting its
@@ -930,15 +937,7 @@ TEST(Lavoro, SigstopAtAReplyThenFgDrawsTheLineAgain) {
     ASSERT_TRUE(p.aspetta_modo_tasto()) << "fg did not bring back key-wait mode";
     EXPECT_TRUE(p.aspetta(prima)) << "the line not drawn again after fg";
     EXPECT_TRUE(aspetta_al_cursore(p, prima)) << "the line not drawn again whole";
-    p.batti("\n");
-    for (int i = 2; i <= numero_domande; ++i) {
-        ASSERT_TRUE(aspetta_blocco(p, i)) << "question " << i;
-        p.batti(c.risposte[static_cast<size_t>(i - 1)] + "\n");
-    }
-    EXPECT_TRUE(p.aspetta(riga_punteggio("punti-79.txt"))) << "a reply was lost";
-    ASSERT_TRUE(p.aspetta_modo_tasto()) << "no last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(dalla_seconda_alla_fine(p, c, "punti-79.txt"));
 }
 
 // An Esc, then Ctrl-Z within its pause, on a terminal that answered the

@@ -507,6 +507,33 @@ TEST(Modifica, CtrlZAtAReplyUnderDashThenFg) {
     }));
 }
 
+// A run on a terminal that sends its reports only when told
+// (Risponde::a_comando), at its first key wait, the sonda written just
+// before `sondata`, with the terminal's unread bytes at hand.
+struct Trattenuti {
+    Partita p{[] {
+        Avvio a;
+        a.risponde = Avvio::Risponde::a_comando;
+        return a;
+    }()};
+    bool attesa = al_primo_tasto(p);
+    orologio::time_point sondata = orologio::now();
+    Terminale t{p.pid()};
+
+    bool pronta() const { return attesa && t.aperto(); }
+};
+
+// Once the run is over: no report echoed by the terminal's driver in the
+// output after `da`, and none left in its input for the shell.
+void nulla_per_la_shell(Trattenuti& r, size_t da) {
+    EXPECT_EQ(r.p.uscita().find("^[", da), std::string::npos) << "the driver echoed a report";
+    // Only whole lines are counted in canonical mode.
+    termios grezze = r.p.impostazioni();
+    grezze.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    ASSERT_TRUE(r.p.imposta(grezze));
+    EXPECT_EQ(r.t.non_letti(), 0) << "the reports were left for the shell";
+}
+
 // Ctrl-C at a reply while the terminal's reports to the sonda are still on
 // their way: the program waits for them in key-wait mode, for up to a
 // second after the sonda, before it dies of SIGINT, so that they reach no
@@ -517,13 +544,9 @@ TEST(Modifica, CtrlZAtAReplyUnderDashThenFg) {
 TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
     for (int volta = 1; volta <= 3; ++volta) {
         SCOPED_TRACE(testing::Message() << "try " << volta);
-        Avvio a;
-        a.risponde = Avvio::Risponde::a_comando;
-        Partita p(a);
-        ASSERT_TRUE(al_primo_tasto(p));
-        const auto sondata = orologio::now();  // a moment after the sonda was written
-        Terminale t(p.pid());
-        ASSERT_TRUE(t.aperto());
+        Trattenuti r;
+        ASSERT_TRUE(r.pronta()) << "no first key wait, or its terminal not to be looked at";
+        Partita& p = r.p;
         p.batti("x");
         ASSERT_TRUE(aspetta_blocco(p, 1));
         p.batti("2");
@@ -532,7 +555,7 @@ TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
         p.batti("\x03");
         p.raccogli(300);
         const int presto = p.stato(0);
-        if (ms_da(sondata) >= sonda_ms - 50) continue;
+        if (ms_da(r.sondata) >= sonda_ms - 50) continue;
         EXPECT_EQ(presto, -1) << "it ended before the reports came: " << descrivi_stato(presto);
         p.rispondi();
         if (presto == -1) {
@@ -546,13 +569,8 @@ TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
         EXPECT_EQ(cursore.first, 0);
         ASSERT_GT(cursore.second, 0);
         EXPECT_EQ(schermo[static_cast<size_t>(cursore.second - 1)], "2") << "the reply line not left whole";
-        EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "the driver echoed a report";
         EXPECT_TRUE(p.vista().estranei().empty()) << "a control drawn: " << testing::PrintToString(p.vista().estranei());
-        // Only whole lines are counted in canonical mode.
-        termios grezze = p.impostazioni();
-        grezze.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        ASSERT_TRUE(p.imposta(grezze));
-        EXPECT_EQ(t.non_letti(), 0) << "the reports were left for the shell";
+        nulla_per_la_shell(r, da);
         return;
     }
     GTEST_SKIP() << "the second after the sonda was over each time before the reports could come";
@@ -565,13 +583,9 @@ TEST(Modifica, CtrlCAtAReplyWithReportsOwed) {
 TEST(Modifica, TheLastKeyWaitsForTheReportsOwed) {
     for (int volta = 1; volta <= 3; ++volta) {
         SCOPED_TRACE(testing::Message() << "try " << volta);
-        Avvio a;
-        a.risponde = Avvio::Risponde::a_comando;
-        Partita p(a);
-        ASSERT_TRUE(al_primo_tasto(p));
-        const auto sondata = orologio::now();  // a moment after the sonda was written
-        Terminale t(p.pid());
-        ASSERT_TRUE(t.aperto());
+        Trattenuti r;
+        ASSERT_TRUE(r.pronta()) << "no first key wait, or its terminal not to be looked at";
+        Partita& p = r.p;
         std::string tutto = "x";
         for (int i = 0; i < numero_domande; ++i) tutto += "0\n";
         p.batti(tutto + " ");
@@ -579,15 +593,11 @@ TEST(Modifica, TheLastKeyWaitsForTheReportsOwed) {
         const size_t da = p.uscita().size();
         p.raccogli(300);
         const int presto = p.stato(0);
-        if (ms_da(sondata) >= sonda_ms - 50) continue;
+        if (ms_da(r.sondata) >= sonda_ms - 50) continue;
         EXPECT_EQ(presto, -1) << "it ended before the reports came: " << descrivi_stato(presto);
         p.rispondi();
         EXPECT_TRUE(finisce_bene(p));
-        EXPECT_EQ(p.uscita().find("^[", da), std::string::npos) << "the driver echoed a report";
-        termios grezze = p.impostazioni();
-        grezze.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        ASSERT_TRUE(p.imposta(grezze));
-        EXPECT_EQ(t.non_letti(), 0) << "the reports were left for the shell";
+        nulla_per_la_shell(r, da);
         return;
     }
     GTEST_SKIP() << "the second after the sonda was over each time before the reports could come";

@@ -315,6 +315,33 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
 }
 
 // Replies typed at another terminal that standard input is, the keys and
+// the text at the controlling one (`telequiz < /dev/pts/N`).
+Avvio da_altrove() {
+    Avvio a;
+    a.altro_terminale = true;
+    a.risposte_altrove = true;
+    return a;
+}
+
+// The end of a run whose replies, those of `c`, were typed at the other
+// terminal: the box with their score; on that terminal each reply on a row
+// of its own, once, and nothing else; the last key wait; a good end.
+testing::AssertionResult finisce_altrove(Partita& p, const aiuti::Copione& c) {
+    if (!p.aspetta(aiuti::riga_punteggio(c.punti)))
+        return testing::AssertionFailure() << "the replies were not the other terminal's";
+    Vista altrove(p.avvio().colonne, p.avvio().righe, true);
+    altrove.scrivi(p.uscita_altra());
+    std::vector<std::string> righe = c.risposte;
+    righe.push_back("");  // the cursor's, after the last
+    if (altrove.storia() != righe)
+        return testing::AssertionFailure() << "the echo where they were typed: " << testing::PrintToString(altrove.storia());
+    if (!altrove.estranei().empty()) return testing::AssertionFailure() << "a control foreign to the line drawn there";
+    if (!resta_in_attesa(p)) return testing::AssertionFailure() << "no last key wait";
+    p.batti(" ");
+    return finisce_bene(p);
+}
+
+// Replies typed at another terminal that standard input is, the keys and
 // the text at the controlling one (`telequiz < /dev/pts/N`): the key waits
 // read the controlling terminal, the replies the other, each a line edited
 // there and echoed there, where the player sees each reply on a row of its
@@ -322,10 +349,7 @@ TEST(Anticipo, RepliesPipedInKeysFromTheTerminal) {
 TEST(Anticipo, RepliesFromAnotherTerminal) {
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
-    Avvio a;
-    a.altro_terminale = true;
-    a.risposte_altrove = true;
-    Partita p(a);
+    Partita p(da_altrove());
     ASSERT_TRUE(al_primo_tasto(p));
     p.batti("x");
     for (int i = 1; i <= numero_domande; ++i) {
@@ -335,16 +359,7 @@ TEST(Anticipo, RepliesFromAnotherTerminal) {
         ASSERT_TRUE(p.aspetta_modo_tasto_altrove()) << "question " << i << "'s line not edited";
         p.batti_altrove(c.risposte[static_cast<size_t>(i - 1)] + "\n");
     }
-    ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
-    Vista altrove(a.colonne, a.righe, true);
-    altrove.scrivi(p.uscita_altra());
-    std::vector<std::string> righe = c.risposte;
-    righe.push_back("");  // the cursor's, after the last
-    EXPECT_EQ(altrove.storia(), righe) << "the echo where they were typed";
-    EXPECT_TRUE(altrove.estranei().empty());
-    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(finisce_altrove(p, c));
 }
 
 // The same replies typed ahead at the other terminal, all of them at the
@@ -355,10 +370,7 @@ TEST(Anticipo, RepliesFromAnotherTerminal) {
 TEST(Anticipo, RepliesTypedAheadAtAnotherTerminalShownOnce) {
     const aiuti::Copione c = copione("punti-60.txt");
     ASSERT_EQ(c.risposte.size(), static_cast<size_t>(numero_domande));
-    Avvio a;
-    a.altro_terminale = true;
-    a.risposte_altrove = true;
-    Partita p(a);
+    Partita p(da_altrove());
     ASSERT_TRUE(al_primo_tasto(p));
     std::string avanti;
     for (int i = 0; i + 1 < numero_domande; ++i) avanti += c.risposte[static_cast<size_t>(i)] + "\n";
@@ -370,16 +382,7 @@ TEST(Anticipo, RepliesTypedAheadAtAnotherTerminalShownOnce) {
     ASSERT_TRUE(aspetta_blocco(p, numero_domande)) << "the replies typed ahead were not taken";
     ASSERT_TRUE(p.aspetta_modo_tasto_altrove()) << "the last line not edited";
     p.batti_altrove(ultima.substr(1) + "\n");
-    ASSERT_TRUE(p.aspetta(riga_punteggio("punti-60.txt"))) << "the replies were not the other terminal's";
-    Vista altrove(a.colonne, a.righe, true);
-    altrove.scrivi(p.uscita_altra());
-    std::vector<std::string> righe = c.risposte;
-    righe.push_back("");  // the cursor's, after the last
-    EXPECT_EQ(altrove.storia(), righe) << "the echo where they were typed";
-    EXPECT_TRUE(altrove.estranei().empty());
-    ASSERT_TRUE(resta_in_attesa(p)) << "at the last key wait";
-    p.batti(" ");
-    EXPECT_TRUE(finisce_bene(p));
+    EXPECT_TRUE(finisce_altrove(p, c));
 }
 
 // Ctrl-Z and fg at the start key wait, the start key, a right reply, then
