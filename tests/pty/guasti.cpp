@@ -30,8 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// Only named here: <termios.h> declares tcsetattr with an exception
-// specification of its own, which a definition would have to restate.
+// Only named here: glibc's <termios.h> declares tcsetattr as throwing
+// nothing (__THROW), and a definition seen beside it would have to say so
+// too, in the C library's own words.
 struct termios;
 
 namespace {
