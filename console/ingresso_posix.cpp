@@ -664,7 +664,6 @@ struct Ingresso::Stato {
     bool modifica_riga(Sessione& s, Lettore& l, bool in_utf8, std::string& testo, std::size_t mostrati = 0) {
         const termios& n = s.normale();
         Celle celle = celle_di(l);
-        std::size_t presi = l.rapporti().size();
         Contata contata(s);
         const std::size_t prima = mostrati > 0 ? l.avanti().size() : 0;
         Riga riga([in_utf8, &celle](std::string_view c) { return celle_carattere(c, in_utf8, celle); },
@@ -678,13 +677,11 @@ struct Ingresso::Stato {
                 continue;
             }
             if (e == Esito::chiusa) return false;
-            if (l.rapporti().size() != presi) {
-                presi = l.rapporti().size();
-                celle = celle_di(l);
-            }
+            celle = celle_di(l);
             const Chiusura c = riga.premi(tasto);
-            const std::size_t fino = prima + contata.dati() - (mostrati > 0 ? l.avanti().size() : 0);
-            if (mostrati > 0 && fino > prima && fino <= prima + mostrati) {
+            // The bytes taken from the terminal so far, this key's last.
+            const std::size_t presi = mostrati > 0 ? prima + contata.dati() - l.avanti().size() : 0;
+            if (presi > prima && presi <= prima + mostrati) {
                 riga.prendi_disegno();
             } else {
                 disegna(s, riga);
