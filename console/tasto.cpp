@@ -146,14 +146,13 @@ int Lettore::guarda(Sorgente& s, std::size_t i, long long limite) {
 
 // Whether the bytes read ahead from i, an ESC, are a whole report. Each
 // byte after the ESC is waited for up to `pausa` ms after the one before it
-// came, and never past `limite`; with a negative `pausa` only the bytes
-// before `fine` count, and none is waited for. A report's bytes came one
-// after the other: where one was taken out from between them, they are no
+// came, and never past `limite`. A report's bytes came one after the
+// other: where one was taken out from between them, they are no
 // report. A whole report is taken out of the bytes read ahead and noted,
 // and is owed no more. 1 when it was taken, 0 when the bytes are no report,
 // inizio_troncato when they are the beginning of one and no more came in
 // time, sorgente_fermata when a stop was asked for first.
-int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine) {
+int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite) {
     std::string letti(1, static_cast<char>(esc));
     for (std::size_t j = i + 1;; ++j) {
         Esame es = esamina(letti);
@@ -165,12 +164,7 @@ int Lettore::togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long lim
             return 1;
         }
         if (es.verdetto == Esame::no) return 0;
-        int c = nessun_byte;
-        if (pausa >= 0) {
-            c = guarda(s, j, std::min(avanti_[j - 1].quando + pausa, limite));
-        } else if (j < fine) {
-            c = avanti_[j].byte;
-        }
+        const int c = guarda(s, j, std::min(avanti_[j - 1].quando + pausa, limite));
         if (c == sorgente_fermata) return c;
         if (c < 0) return inizio_troncato;
         if (avanti_[j].dove != avanti_[j - 1].dove + 1) return 0;
@@ -198,7 +192,7 @@ int Lettore::seguente(Sorgente& s, std::size_t n) {
     for (;;) {
         const int c = guarda(s, n, avanti_[n - 1].quando + resto_ms);
         if (c != esc || dovuti_ == 0) return c;
-        const int preso = togli_rapporto(s, n, resto_ms, mai, 0);
+        const int preso = togli_rapporto(s, n, resto_ms, mai);
         if (preso == 1) continue;
         if (preso == inizio_troncato) return nessun_byte;
         return preso == 0 ? c : preso;
@@ -289,7 +283,7 @@ Esito Lettore::prendi_un_tasto(Sorgente& s, std::string& tasto) {
         if (c < 0) return Esito::chiusa;
         if (c == '[' && avanti_[0].dove == esc_solo_ + 1) {
             avanti_.push_front({static_cast<unsigned char>(esc), avanti_[0].quando, esc_solo_});
-            const int preso = togli_rapporto(s, 0, resto_ms, mai, 0);
+            const int preso = togli_rapporto(s, 0, resto_ms, mai);
             if (preso != 1) avanti_.pop_front();
             if (preso == sorgente_fermata) return Esito::fermata;
         }
@@ -312,10 +306,10 @@ Esito Lettore::prendi_un_tasto(Sorgente& s, std::string& tasto) {
             continue;
         }
         if (dovuti_ == 0) break;
-        int preso = togli_rapporto(s, h, resto_ms, mai, 0);
+        int preso = togli_rapporto(s, h, resto_ms, mai);
         if (preso == inizio_troncato && dopo_inizio(h) - h < inizio_di_nessun_tasto) break;  // Esc, Alt+[
         if (preso == inizio_troncato) {
-            preso = togli_rapporto(s, h, pausa_piu_lunga, mai, 0);
+            preso = togli_rapporto(s, h, pausa_piu_lunga, mai);
             if (preso == sorgente_fermata) return Esito::fermata;
             if (preso == inizio_troncato) return Esito::chiusa;  // no byte can come
             if (preso == 0) {
@@ -348,7 +342,7 @@ Esito Lettore::aspetta_rapporti(Sorgente& s, long long scadenza) {
         if (c == sorgente_fermata) return Esito::fermata;
         if (c < 0) break;  // none by then, or none can come
         if (c == esc) {
-            const int preso = togli_rapporto(s, i, resto_ms, scadenza, 0);
+            const int preso = togli_rapporto(s, i, resto_ms, scadenza);
             if (preso == sorgente_fermata) return Esito::fermata;
             if (preso == 1) continue;
         }

@@ -1,9 +1,9 @@
 // One reader of a terminal's bytes: how they make keys (the escape sequences
 // of the terminals in use, Alt- and Meta-prefixed keys, one character of the
-// terminal's character set), and the terminal's reports in answer to the sonda, the question the program asks
-// it, wherever they come among them. Pure logic: the bytes and the clock
-// come from the caller, so a test drives it with byte strings and a clock
-// of its own.
+// terminal's character set), and the terminal's reports in answer to the
+// sonda, the question the program asks it, wherever they come among them.
+// Pure logic: the bytes and the clock come from the caller, so a test
+// drives it with byte strings and a clock of its own.
 #pragma once
 
 #include <climits>
@@ -173,7 +173,7 @@ private:
     Esito prendi_un_tasto(Sorgente& s, std::string& tasto);
     std::string tra(std::size_t da, std::size_t a) const;
     int guarda(Sorgente& s, std::size_t i, long long limite);
-    int togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite, std::size_t fine);
+    int togli_rapporto(Sorgente& s, std::size_t i, int pausa, long long limite);
     std::size_t dopo_inizio(std::size_t i) const;
     int seguente(Sorgente& s, std::size_t n);
     int prossimo(Lettura& t);
