@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "console/utf8.h"
+
 namespace console {
 
 // ===========================================================================
@@ -83,27 +85,15 @@ constexpr Intervallo ambigui[] = {
 long codice(std::string_view s) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     if (s.empty()) return -1;
-    const unsigned char c = b(0);
-    std::size_t n;
-    long cp;
-    if (c < 0x80) {
-        n = 1, cp = c;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, cp = c & 0x07;
-    } else {
-        return -1;
-    }
-    if (s.size() != n) return -1;
-    for (std::size_t i = 1; i < n; ++i) {
+    if (b(0) < 0x80) return s.size() == 1 ? b(0) : -1;
+    const InizioUtf8 inizio = inizio_utf8(b(0));
+    if (inizio.lunghezza == 0 || s.size() != static_cast<std::size_t>(inizio.lunghezza)) return -1;
+    if (b(1) < inizio.minimo || b(1) > inizio.massimo) return -1;
+    long cp = inizio.bit;
+    for (std::size_t i = 1; i < s.size(); ++i) {
         if ((b(i) & 0xC0) != 0x80) return -1;
         cp = (cp << 6) | (b(i) & 0x3F);
     }
-    const long minimo[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimo[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
     return cp;
 }
 

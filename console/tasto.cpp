@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/utf8.h"
+
 namespace console {
 
 namespace {
@@ -33,10 +35,8 @@ bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte
 // that does not lead a character of two or more bytes.
 int annunciati(int c) {
-    if (c >= 0xC2 && c <= 0xDF) return 1;
-    if (c >= 0xE0 && c <= 0xEF) return 2;
-    if (c >= 0xF0 && c <= 0xF4) return 3;
-    return 0;
+    const int n = inizio_utf8(static_cast<unsigned char>(c)).lunghezza;
+    return n > 0 ? n - 1 : 0;
 }
 
 // A CSI sequence's parameter and intermediate bytes.
