@@ -153,8 +153,6 @@ std::string Riga::testo() const {
     return t;
 }
 
-std::size_t Riga::byte() const { return byte_; }
-
 std::size_t Riga::cursore() const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < cursore_; ++i) n += caratteri_riga_[i].size();
@@ -172,7 +170,7 @@ std::string Riga::prendi_disegno() {
 // as the terminal puts it. For k past the last, where the cursor is after
 // it, which may be just past the last column.
 Riga::Posto Riga::posto(std::size_t k) const {
-    const int larghezza = colonne_ > 0 ? colonne_ : INT_MAX;
+    const int larghezza = larghezza_riga();
     Posto p;
     for (std::size_t i = 0; i < caratteri_riga_.size(); ++i) {
         const int l = larghezze_[i];
@@ -190,12 +188,15 @@ Riga::Posto Riga::posto(std::size_t k) const {
 // row where the line fills its last row.
 Riga::Posto Riga::dopo_la_fine() const {
     Posto p = fine_;
-    if (colonne_ > 0 && p.colonna >= colonne_) {
+    if (p.colonna >= larghezza_riga()) {
         ++p.fila;
         p.colonna = 0;
     }
     return p;
 }
+
+// The cells of a row: without end where the window's width is unknown.
+int Riga::larghezza_riga() const { return colonne_ > 0 ? colonne_ : INT_MAX; }
 
 void Riga::su(int righe) {
     if (righe > 0) disegno_ += "\x1b[" + std::to_string(righe) + "A";
@@ -232,7 +233,7 @@ void Riga::metti_cursore(std::size_t k) {
 }
 
 void Riga::inserisci(std::string_view carattere, int celle) {
-    if (byte() + carattere.size() > massimo) return;
+    if (byte_ + carattere.size() > massimo) return;
     const bool in_fondo = cursore_ == caratteri_riga_.size();
     const Posto prima = dopo_la_fine();
     caratteri_riga_.insert(caratteri_riga_.begin() + static_cast<long>(cursore_), std::string(carattere));
@@ -241,8 +242,7 @@ void Riga::inserisci(std::string_view carattere, int celle) {
     byte_ += carattere.size();
     // Typed at the end of the line, where it fits in the row: only the
     // character itself is written, so that a pasted line costs its length.
-    const int larghezza = colonne_ > 0 ? colonne_ : INT_MAX;
-    const bool sta = prima.colonna + celle <= larghezza;
+    const bool sta = prima.colonna + celle <= larghezza_riga();
     if (in_fondo && sta) {
         fine_ = {prima.fila, prima.colonna + celle};
     } else {
@@ -266,17 +266,21 @@ void Riga::togli(std::size_t da, std::size_t a) {
     disegna();
 }
 
-Chiusura Riga::chiudi(Chiusura c) {
-    if (eco_ && c == Chiusura::invio) {
-        if (cursore_ != caratteri_riga_.size()) {
-            cursore_ = caratteri_riga_.size();
-            disegna();
-        }
-        // Past a full last row the cursor is at the start of the next
-        // already, as after the terminal's own echo of the line end.
-        const Posto p = dopo_la_fine();
-        if (p.colonna > 0 || p.fila == 0) disegno_ += a_capo_;
+// The cursor to the start of the row below the line, the cursor in the
+// line put at its end.
+void Riga::sotto() {
+    if (cursore_ != caratteri_riga_.size()) {
+        cursore_ = caratteri_riga_.size();
+        disegna();
     }
+    // Past a full last row the cursor is at the start of the next
+    // already, as after the terminal's own echo of the line end.
+    const Posto p = dopo_la_fine();
+    if (p.colonna > 0 || p.fila == 0) disegno_ += a_capo_;
+}
+
+Chiusura Riga::chiudi(Chiusura c) {
+    if (eco_ && c == Chiusura::invio) sotto();
     if (c == Chiusura::invio) inviata_ = testo();
     caratteri_riga_.clear();
     larghezze_.clear();
@@ -334,12 +338,7 @@ void Riga::ridimensiona(int colonne) {
 void Riga::lascia() {
     if (!eco_) return;
     const std::size_t c = cursore_;
-    if (cursore_ != caratteri_riga_.size()) {
-        cursore_ = caratteri_riga_.size();
-        disegna();
-    }
-    const Posto p = dopo_la_fine();
-    if (p.colonna > 0 || p.fila == 0) disegno_ += a_capo_;
+    sotto();
     cursore_ = c;
     y_ = 0;
 }

@@ -107,12 +107,13 @@ private:
 
     Posto posto(std::size_t k) const;
     Posto dopo_la_fine() const;
-    std::size_t byte() const;
+    int larghezza_riga() const;
     void inserisci(std::string_view carattere, int celle);
     void togli(std::size_t da, std::size_t a);
     void metti_cursore(std::size_t k);
     void disegna();
     void su(int righe);
+    void sotto();
     Chiusura chiudi(Chiusura c);
 
     std::function<int(std::string_view)> celle_;
