@@ -16,7 +16,7 @@ bool misura_schermo(Schermo& schermo, Celle& celle) {
               schermo.scrivi(u"\u00e0") && schermo.cursore(x2, y2, larghezza);
     ok = schermo.ripristina() && ok;
     ok = schermo.sposta(x0, y0) && ok;
-    // The console's columns count from 0.
+    // The console's columns count from 0, those celle_misurate takes from 1.
     return ok && celle_misurate(y1, x1 - x + 1, y2, x2 - x + 1, celle);
 }
 
