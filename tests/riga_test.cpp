@@ -632,6 +632,7 @@ TEST(Riga, EnterEndsTheLineOnTheRowAfterIt) {
         {"a line that fills its row", 5, batti("abcde"), {"abcde"}, 1},
         {"a line that fills two rows", 5, batti("abcdefghij"), {"abcde", "fghij"}, 2},
         {"a line over two rows", 5, batti("abcdefg"), {"abcde", "fg"}, 2},
+        {"a line one character past a full row", 5, batti("abcdef"), {"abcde", "f"}, 2},
         {"Enter with the cursor at the start", 5, batti("abcdefg") + inizio, {"abcde", "fg"}, 2},
         {"Enter with the cursor on the first row", 5, batti("abcdefghij") + inizio + destra, {"abcde", "fghij"}, 2},
         {"a line filled by two cells", 5, batti("abc日"), {"abc日"}, 1},
