@@ -87,7 +87,8 @@ long codice(std::string_view s) {
     if (s.empty()) return -1;
     if (b(0) < 0x80) return s.size() == 1 ? b(0) : -1;
     const InizioUtf8 inizio = inizio_utf8(b(0));
-    if (inizio.lunghezza == 0 || s.size() != static_cast<std::size_t>(inizio.lunghezza)) return -1;
+    // A byte that leads no character has a length of 0, which no bytes have.
+    if (s.size() != static_cast<std::size_t>(inizio.lunghezza)) return -1;
     if (b(1) < inizio.minimo || b(1) > inizio.massimo) return -1;
     long cp = inizio.bit;
     for (std::size_t i = 1; i < s.size(); ++i) {

@@ -32,13 +32,6 @@ constexpr int pausa_piu_lunga = INT_MAX;
 
 bool continuazione(int c) { return c >= 0x80 && c <= 0xBF; }
 
-// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte
-// that does not lead a character of two or more bytes.
-int annunciati(int c) {
-    const int n = inizio_utf8(static_cast<unsigned char>(c)).lunghezza;
-    return n > 0 ? n - 1 : 0;
-}
-
 // A CSI sequence's parameter and intermediate bytes.
 bool parametro(int c) { return c >= 0x20 && c <= 0x3F; }
 
@@ -252,7 +245,9 @@ void Lettore::ultimo(Lettura& t) {
 // The rest of the character that begins with `c`.
 void Lettore::resto_carattere(Lettura& t, int c) {
     if (!utf8_) return;
-    for (int i = annunciati(c); i > 0; --i) {
+    // The continuation bytes its lead byte announces, none for a byte that
+    // leads no character of two bytes or more.
+    for (int i = inizio_utf8(static_cast<unsigned char>(c)).lunghezza - 1; i > 0; --i) {
         const int d = prossimo(t);
         if (d < 0 || d == esc) return;
         ++t.n;
